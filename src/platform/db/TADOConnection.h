@@ -1,0 +1,34 @@
+#pragma once
+#include <QObject>
+#include <QString>
+
+struct sqlite3;
+
+// A connection to the card database, configured by an ADO-style connection text. Of that text the
+// "Data Source" (the database file) and "Jet OLEDB:Database Password" (the SQLCipher key) bind; the
+// other pairs are accepted and ignored. The connection opens on its first statement and stays open;
+// when opening fails it stays closed and the next statement tries again. A missing file is an
+// error: nothing is ever created.
+class TADOConnection : public QObject {
+    Q_OBJECT
+public:
+    explicit TADOConnection(const QString& name = QString(), QObject* parent = nullptr);
+    ~TADOConnection() override;
+
+    QString ConnectionString;
+    bool LoginPrompt = true; // kept for the callers; the stand-in never prompts
+
+    bool Connected() const { return m_db != nullptr; }
+    void Open();  // throws EDatabaseError with a message naming the file
+    void Close();
+
+    // The open handle, opening first when needed.
+    sqlite3* handle();
+
+    // Value of one name=value pair of a connection text (names compared without case; a value
+    // may stand in double quotes). Empty when the pair is absent.
+    static QString pairValue(const QString& connectionText, const QString& name);
+
+private:
+    sqlite3* m_db = nullptr;
+};

@@ -1,0 +1,66 @@
+#include "seams.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QUrl>
+
+namespace seams {
+namespace {
+QString g_programDir;
+QDateTime g_fixedNow;
+ModalRunner g_modalRunner;
+FileChooser g_fileChooser;
+UrlOpener g_urlOpener;
+} // namespace
+
+QString programDir()
+{
+    if (!g_programDir.isEmpty()) return g_programDir;
+    QString dir = QCoreApplication::applicationDirPath();
+    if (!dir.endsWith('/')) dir += '/';
+    return dir;
+}
+
+void setProgramDir(const QString& dir)
+{
+    g_programDir = dir;
+    if (!g_programDir.isEmpty() && !g_programDir.endsWith('/')) g_programDir += '/';
+}
+
+QDate today() { return now().date(); }
+QDateTime now() { return g_fixedNow.isValid() ? g_fixedNow : QDateTime::currentDateTime(); }
+void setClock(const QDateTime& fixed) { g_fixedNow = fixed; }
+
+int runModal(QDialog& dialog) { return g_modalRunner ? g_modalRunner(dialog) : dialog.exec(); }
+void setModalRunner(ModalRunner runner) { g_modalRunner = std::move(runner); }
+
+QString chooseFile(QWidget* parent, const QString& caption, const QString& filter)
+{
+    if (g_fileChooser) return g_fileChooser(parent, caption, filter);
+    return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+}
+void setFileChooser(FileChooser chooser) { g_fileChooser = std::move(chooser); }
+
+void openUrl(const QString& url)
+{
+    if (g_urlOpener) {
+        g_urlOpener(url);
+        return;
+    }
+    QDesktopServices::openUrl(QUrl::fromUserInput(url));
+}
+void setUrlOpener(UrlOpener opener) { g_urlOpener = std::move(opener); }
+
+void resetSeams()
+{
+    g_programDir.clear();
+    g_fixedNow = QDateTime();
+    g_modalRunner = nullptr;
+    g_fileChooser = nullptr;
+    g_urlOpener = nullptr;
+}
+
+} // namespace seams

@@ -1,0 +1,19 @@
+#pragma once
+#include <QLineEdit>
+
+// An edit whose MaxLength counts bytes of the local Chinese code page (two per Chinese character):
+// typing past the limit is refused, a paste keeps what fits. PasswordChar masks every character.
+class TEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit TEdit(QWidget* parent = nullptr);
+
+    int MaxLength() const { return m_maxBytes; }
+    void setMaxLength(int bytes); // 0: no limit
+    void setPasswordChar(QChar mask);
+    QString Text() const { return text(); }
+    void setText(const QString& text); // also cut to the limit, as the platform does
+
+private:
+    int m_maxBytes = 0;
+};

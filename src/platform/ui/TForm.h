@@ -1,0 +1,46 @@
+#pragma once
+#include <QDialog>
+#include <QString>
+
+// A window of the system: close box only, fixed outer size, Arial 8 point, owned by its opener
+// and kept (hidden) after it closes until the owner goes. Hooks run in the platform's order:
+// the derived constructor ends by calling create() (FormCreate, inside the guard); each showing
+// runs FormShow before the window is drawn; a close asks FormCloseQuery, then runs FormClose.
+class TForm : public QDialog {
+    Q_OBJECT
+public:
+    enum class Position { OwnerCentre, ScreenCentre, Default };
+
+    explicit TForm(QWidget* owner);
+
+    QString Caption() const { return windowTitle(); }
+    void setCaption(const QString& caption) { setWindowTitle(caption); }
+
+    // Outer size as the platform counts it (frame included); the client area is what is left.
+    void setOuterSize(int width, int height);
+    void setPosition(Position position) { m_position = position; }
+
+    int ShowModal(); // through the modal-showing seam
+    void Show();     // not modal
+    void Hide() { hide(); }
+    void Close() { close(); }
+
+    // Frame the platform counts into a window's outer size.
+    static constexpr int kFrameWidth = 16;
+    static constexpr int kFrameHeight = 38;
+
+protected:
+    void create(); // runs FormCreate inside the guard; call at the end of the derived constructor
+    virtual void FormCreate() {}
+    virtual void FormShow() {}
+    virtual bool FormCloseQuery() { return true; }
+    virtual void FormClose() {}
+
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override; // Esc and the close box go through the close query too
+
+private:
+    void centre();
+    Position m_position = Position::OwnerCentre;
+};

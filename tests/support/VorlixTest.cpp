@@ -1,0 +1,108 @@
+#include "support/VorlixTest.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QTimer>
+
+#include "core/Settings.h"
+#include "platform/db/TADOConnection.h"
+#include "platform/db/TADOQuery.h"
+#include "platform/seams.h"
+
+void VorlixTest::SetUp()
+{
+    ASSERT_TRUE(m_dir.isValid());
+    QDir(m_dir.path()).mkpath("Data");
+    QDir(m_dir.path()).mkpath("Photo");
+    ASSERT_TRUE(QFile::copy(VORLIX_TEST_DB, dbPath()));
+    QFile::setPermissions(dbPath(), QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_TRUE(QFile::copy(VORLIX_NO_JPG, photoDir() + "no.jpg"));
+
+    settings() = Settings();
+    seams::setProgramDir(programDir());
+    setToday(QDate(2024, 5, 7));
+
+    ui::setPromptHandler([this](const ui::Prompt& prompt) {
+        prompts.push_back(prompt);
+        if (prompt.kind != ui::Prompt::Question) return int(ui::IDOK);
+        if (!answers.empty()) {
+            const int answer = answers.front();
+            answers.pop_front();
+            return answer;
+        }
+        return (prompt.flags & ui::MB_DEFBUTTON2) ? int(ui::IDNO) : int(ui::IDYES);
+    });
+
+    seams::setModalRunner([this](QDialog& dialog) {
+        modalCaptions.push_back(dialog.windowTitle());
+        dialog.setResult(0);
+        dialog.show();
+        if (!modalScripts.empty()) {
+            Script script = std::move(modalScripts.front());
+            modalScripts.pop_front();
+            script(dialog);
+        }
+        if (dialog.isVisible()) dialog.close();
+        return dialog.result();
+    });
+}
+
+void VorlixTest::TearDown()
+{
+    seams::resetSeams();
+    ui::setPromptHandler(nullptr);
+}
+
+void VorlixTest::setToday(const QDate& date, const QTime& time) { seams::setClock(QDateTime(date, time)); }
+
+QStringList VorlixTest::promptTexts() const
+{
+    QStringList texts;
+    for (const auto& p : prompts) texts << p.text;
+    return texts;
+}
+
+namespace {
+TADOConnection& testConnection(const QString& path)
+{
+    static TADOConnection connection("TestConnection");
+    const QString text = "Data Source=" + path + ";Jet OLEDB:Database Password=\"" + settings().myDBPass + "\"";
+    if (connection.ConnectionString != text) {
+        connection.Close();
+        connection.ConnectionString = text;
+    }
+    return connection;
+}
+} // namespace
+
+QString VorlixTest::scalar(const QString& sql, const QVariantList& params)
+{
+    TADOQuery query("TestQuery");
+    query.Connection = &testConnection(dbPath());
+    query.setSQL(sql);
+    query.Parameters = params;
+    query.Open();
+    return query.RecordCount() > 0 ? query.Fields(0).AsString() : QString();
+}
+
+void VorlixTest::exec(const QString& sql, const QVariantList& params)
+{
+    TADOQuery query("TestQuery");
+    query.Connection = &testConnection(dbPath());
+    query.setSQL(sql);
+    query.Parameters = params;
+    query.ExecSQL();
+}
+
+void processEvents(int ms)
+{
+    QApplication::processEvents();
+    if (ms > 0) {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    QApplication::processEvents();
+}

@@ -1,0 +1,65 @@
+// Writes a prepared, encrypted card database from the schema and the prepared rows.
+//   vorlix-mkdb PATH [SETTINGS]
+// The key is myDBPass of the settings file (default: Vorlix.ini in the folder above PATH's).
+// An existing file is never overwritten.
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTextStream>
+#include <cstdio>
+#include <sqlcipher/sqlite3.h>
+
+namespace {
+
+QByteArray resource(const QString& name)
+{
+    QFile file(":/data/" + name);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll();
+}
+
+int fail(const QString& message)
+{
+    std::fprintf(stderr, "vorlix-mkdb: %s\n", message.toLocal8Bit().constData());
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 2 || args.size() > 3) return fail("usage: vorlix-mkdb PATH [SETTINGS]");
+
+    const QString path = args[1];
+    const QString ini = args.size() == 3 ? args[2] : QFileInfo(path).absolutePath() + "/../Vorlix.ini";
+    if (QFileInfo::exists(path)) return fail(path + " exists; it is never overwritten");
+
+    QSettings settings(ini, QSettings::IniFormat);
+    const QByteArray key = settings.value("myDBPass", "qzk408").toString().toUtf8();
+
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK)
+        return fail("cannot create " + path);
+    sqlite3_key(db, key.constData(), key.size());
+
+    const QByteArray script = resource("schema.sql") + "\n" + resource("prepared.sql");
+    char* error = nullptr;
+    // WAL lets two programs share the file and keeps one-statement-at-a-time writes fast.
+    if (sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, &error) != SQLITE_OK ||
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_exec(db, script.constData(), nullptr, nullptr, &error) != SQLITE_OK ||
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(error ? error : sqlite3_errmsg(db));
+        sqlite3_free(error);
+        sqlite3_close(db);
+        QFile::remove(path);
+        return fail(message);
+    }
+    sqlite3_close(db);
+    return 0;
+}
