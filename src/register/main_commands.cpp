@@ -5,6 +5,9 @@
 #include "platform/db/TADOQuery.h"
 #include "platform/seams.h"
 #include "platform/ui/Messages.h"
+#include "register/D_D.h"
+#include "register/Pic_L.h"
+#include "register/Pic_V.h"
 #include "register/main.h"
 
 // The commands of the main window on the selected card, the current row of ADOQuery1.
@@ -13,11 +16,21 @@ namespace {
 bool emptyList(const TADOQuery& list) { return list.RecordCount() == 0; }
 } // namespace
 
-void TfrmMain::SpeedButton1Click() {}
+void TfrmMain::SpeedButton1Click()
+{
+    frmD_D = new TfrmD_D(this);
+    frmD_D->setCaption(QStringLiteral("新增 名片"));
+    frmD_D->myCardID = QStringLiteral("0");
+    frmD_D->ShowModal();
+}
 
 void TfrmMain::SpeedButton2Click()
 {
     if (emptyList(*ADOQuery1)) return;
+    frmD_D = new TfrmD_D(this);
+    frmD_D->setCaption(QStringLiteral("修改 名片"));
+    frmD_D->myCardID = ADOQuery1->FieldByName("ID").AsString();
+    frmD_D->ShowModal();
 }
 
 void TfrmMain::SpeedButton3Click()
@@ -74,11 +87,22 @@ void TfrmMain::T1Click()
 void TfrmMain::N7Click()
 {
     if (emptyList(*ADOQuery1)) return;
+    // Read before the viewer exists, so a hidden column leaves no window behind.
+    const QString caption =
+        ADOQuery1->FieldByName("分类").AsString() + " " + ADOQuery1->FieldByName("姓名").AsString();
+    const QString id = ADOQuery1->FieldByName("ID").AsString();
+    frmPic_V = new TfrmPic_V(this);
+    frmPic_V->setCaption(caption);
+    frmPic_V->myFileName = seams::programDir() + "Photo/" + id + ".jpg";
+    frmPic_V->ShowModal();
 }
 
 void TfrmMain::N8Click()
 {
     if (emptyList(*ADOQuery1)) return;
+    frmPic_L = new TfrmPic_L(this);
+    frmPic_L->myWhere = myWhere;
+    frmPic_L->ShowModal();
 }
 
 void TfrmMain::SpeedButton12Click() { seams::openUrl("http://" + settings().myHomeHost); }
