@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArrayView>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -10,6 +11,7 @@
 
 class TADOConnection;
 class TADOQuery;
+struct sqlite3;
 
 // One column of the current row of a query, read at the moment of the call.
 class TField {
@@ -43,6 +45,11 @@ public:
     bool isNull(int row, int column) const { return type(row, column) == Null; }
     QString text(int row, int column) const;
     QByteArray utf8(int row, int column) const;
+    QByteArrayView bytes(int row, int column) const // no copy; valid while the result lives
+    {
+        const size_t i = cell(row, column);
+        return QByteArrayView(m_buffer.constData() + m_offsets[i], qsizetype(m_offsets[i + 1] - m_offsets[i]));
+    }
     qint64 integer(int row, int column) const;
     QVariant value(int row, int column) const;
 
@@ -54,6 +61,7 @@ public:
     void appendCell(CellType type, const char* data, int size);
     void finishRow() { ++m_rows; }
     void reserve(qint64 bytes, qint64 cells);
+    void squeeze(); // gives back what growing left unused, once the last row is in
 
 private:
     size_t cell(int row, int column) const { return size_t(row) * m_names.size() + column; }
@@ -126,11 +134,13 @@ signals:
 
 private:
     void requireOpen() const;
+    sqlite3* database() const;
+    void moveTo(int position, bool bof, bool eof); // clamps; emits afterScroll when the row changes
     QString m_sql;
     QString m_sort;
     std::unique_ptr<TResultSet> m_result;
     std::vector<uint32_t> m_order; // empty: statement order
-    int m_pos = -1;                // 0-based position in the present order; == count at Eof
+    int m_pos = -1;                // 0-based position in the present order; stays on the last row at Eof
     bool m_bof = true;
     bool m_eof = true;
 };

@@ -1,0 +1,175 @@
+// The Jet statements the windows write, turned into SQLite's dialect. Only keywords outside
+// literals change: texts in quotes, quoted names and placeholders are copied as they are.
+
+#include <QString>
+#include <vector>
+
+#include "platform/db/TADOQuery.h"
+
+namespace {
+
+enum class Kind { Space, Comment, String, QuotedName, Word, Number, Param, Punct };
+
+struct Token {
+    Kind kind;
+    int begin;
+    int end;
+};
+
+bool isWordStart(QChar c) { return c.isLetter() || c == QLatin1Char('_') || c.unicode() >= 0x80; }
+bool isWordChar(QChar c) { return isWordStart(c) || c.isDigit() || c == QLatin1Char('$'); }
+
+std::vector<Token> tokenize(const QString& s)
+{
+    std::vector<Token> tokens;
+    const int n = s.size();
+    int i = 0;
+    // Scans to the closing quote; a doubled quote is part of the text. Unterminated: to the end.
+    auto quoted = [&](QChar close, bool doubling) {
+        int j = i + 1;
+        while (j < n) {
+            if (s[j] == close) {
+                if (doubling && j + 1 < n && s[j + 1] == close) {
+                    j += 2;
+                    continue;
+                }
+                return j + 1;
+            }
+            ++j;
+        }
+        return n;
+    };
+    while (i < n) {
+        const QChar c = s[i];
+        const QChar next = i + 1 < n ? s[i + 1] : QChar();
+        Kind kind = Kind::Punct;
+        int j = i + 1;
+        if (c.isSpace()) {
+            kind = Kind::Space;
+            while (j < n && s[j].isSpace()) ++j;
+        } else if (c == QLatin1Char('\'')) {
+            kind = Kind::String;
+            j = quoted(c, true);
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('`')) {
+            kind = Kind::QuotedName;
+            j = quoted(c, true);
+        } else if (c == QLatin1Char('[')) {
+            kind = Kind::QuotedName;
+            j = quoted(QLatin1Char(']'), false);
+        } else if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
+            kind = Kind::Comment;
+            j = s.indexOf(QLatin1Char('\n'), i);
+            j = j < 0 ? n : j;
+        } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+            kind = Kind::Comment;
+            j = s.indexOf(QLatin1String("*/"), i + 2);
+            j = j < 0 ? n : j + 2;
+        } else if (c == QLatin1Char('?')) {
+            kind = Kind::Param;
+            while (j < n && s[j].isDigit()) ++j;
+        } else if ((c == QLatin1Char(':') || c == QLatin1Char('@')) && i + 1 < n && isWordStart(next)) {
+            kind = Kind::Param;
+            while (j < n && isWordChar(s[j])) ++j;
+        } else if (c.isDigit() || (c == QLatin1Char('.') && next.isDigit())) {
+            kind = Kind::Number;
+            while (j < n && (s[j].isLetterOrNumber() || s[j] == QLatin1Char('.'))) ++j;
+        } else if (isWordStart(c)) {
+            kind = Kind::Word;
+            while (j < n && isWordChar(s[j])) ++j;
+        }
+        tokens.push_back({kind, i, j});
+        i = j;
+    }
+    return tokens;
+}
+
+} // namespace
+
+QString translateJet(const QString& jet)
+{
+    const std::vector<Token> tokens = tokenize(jet);
+    const int count = int(tokens.size());
+    auto text = [&](int t) { return QStringView(jet).mid(tokens[t].begin, tokens[t].end - tokens[t].begin); };
+    auto significant = [&](int t) { return tokens[t].kind != Kind::Space && tokens[t].kind != Kind::Comment; };
+    auto nextSignificant = [&](int t) {
+        for (++t; t < count; ++t)
+            if (significant(t)) return t;
+        return count;
+    };
+    auto isWord = [&](int t, const char* word) {
+        return t < count && tokens[t].kind == Kind::Word && text(t).compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+    };
+    auto isPunct = [&](int t, char c) { return t < count && tokens[t].kind == Kind::Punct && jet[tokens[t].begin] == QLatin1Char(c); };
+
+    QString out;
+    out.reserve(jet.size() + 16);
+    // The LIMIT owed by a "SELECT TOP n" at each depth of parentheses, written where that select ends.
+    std::vector<QString> owedLimit(1);
+    int depth = 0;
+    bool lastWasLineComment = false;
+    auto payLimit = [&]() {
+        if (owedLimit[depth].isEmpty()) return;
+        while (!out.isEmpty() && out.back().isSpace() && !lastWasLineComment) out.chop(1);
+        out += lastWasLineComment ? QStringLiteral("\nLIMIT ") : QStringLiteral(" LIMIT ");
+        out += owedLimit[depth];
+        owedLimit[depth].clear();
+        lastWasLineComment = false;
+    };
+
+    int previous = -1; // last significant token
+    for (int t = 0; t < count; ++t) {
+        const Token& token = tokens[t];
+        if (token.kind == Kind::Word) {
+            const bool qualified = previous >= 0 && isPunct(previous, '.');
+            const int after = nextSignificant(t);
+            if (!qualified && (isWord(t, "True") || isWord(t, "False")) && !isPunct(after, '(') && !isPunct(after, '.')) {
+                out += isWord(t, "True") ? QLatin1Char('1') : QLatin1Char('0');
+                previous = t;
+                lastWasLineComment = false;
+                continue;
+            }
+            if (!qualified && isWord(t, "Delete") && isPunct(after, '*') && isWord(nextSignificant(after), "From")) {
+                out += text(t);
+                t = after; // the '*' goes; the blank before FROM stays
+                previous = t;
+                lastWasLineComment = false;
+                continue;
+            }
+            if (!qualified && isWord(t, "Select")) {
+                int top = after;
+                if (isWord(top, "Distinct") || isWord(top, "All")) top = nextSignificant(top);
+                const int number = nextSignificant(top);
+                if (isWord(top, "Top") && number < count && tokens[number].kind == Kind::Number) {
+                    // Copy up to TOP, drop "TOP n" and the blank after it.
+                    out += QStringView(jet).mid(token.begin, tokens[top].begin - token.begin);
+                    owedLimit[depth] = text(number).toString();
+                    t = number;
+                    if (t + 1 < count && tokens[t + 1].kind == Kind::Space) ++t;
+                    previous = number;
+                    lastWasLineComment = false;
+                    continue;
+                }
+            }
+        } else if (token.kind == Kind::Punct) {
+            const QChar c = jet[token.begin];
+            if (c == QLatin1Char('(')) {
+                ++depth;
+                if (int(owedLimit.size()) <= depth) owedLimit.resize(depth + 1);
+            } else if (c == QLatin1Char(')') && depth > 0) {
+                payLimit();
+                --depth;
+            } else if (c == QLatin1Char(';')) {
+                payLimit();
+            }
+        }
+        out += text(t);
+        if (significant(t)) previous = t;
+        if (token.kind != Kind::Space) lastWasLineComment = token.kind == Kind::Comment && jet[token.begin] == QLatin1Char('-');
+    }
+    while (depth > 0) {
+        payLimit();
+        --depth;
+    }
+    payLimit();
+    return out;
+}

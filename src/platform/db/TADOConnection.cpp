@@ -1,0 +1,137 @@
+#include "platform/db/TADOConnection.h"
+
+#include <QFileInfo>
+#include <sqlcipher/sqlite3.h>
+
+#include "platform/db/EDatabaseError.h"
+
+namespace {
+
+// Characters, not bytes, as the Jet function counts them: Mid(text, start[, length]), start from 1.
+void midFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const sqlite3_int64 start = sqlite3_value_int64(argv[1]);
+    const sqlite3_int64 length = argc == 3 ? sqlite3_value_int64(argv[2]) : -1;
+    if (start < 1 || (argc == 3 && length < 0)) {
+        sqlite3_result_error(context, "Invalid procedure call or argument: Mid", -1);
+        return;
+    }
+    const auto* text = reinterpret_cast<const unsigned char*>(sqlite3_value_text(argv[0]));
+    const int bytes = sqlite3_value_bytes(argv[0]);
+    auto advance = [&](int at, sqlite3_int64 chars) {
+        while (at < bytes && chars > 0) {
+            ++at;
+            while (at < bytes && (text[at] & 0xC0) == 0x80) ++at; // continuation bytes
+            --chars;
+        }
+        return at;
+    };
+    const int from = advance(0, start - 1);
+    const int to = length < 0 ? bytes : advance(from, length);
+    sqlite3_result_text(context, reinterpret_cast<const char*>(text) + from, to - from, SQLITE_TRANSIENT);
+}
+
+QString openFailure(const QString& path, const QString& reason)
+{
+    return QStringLiteral("无法打开数据库文件“%1”：%2").arg(path, reason);
+}
+
+} // namespace
+
+TADOConnection::TADOConnection(const QString& name, QObject* parent) : QObject(parent) { setObjectName(name); }
+
+TADOConnection::~TADOConnection() { Close(); }
+
+QString TADOConnection::pairValue(const QString& connectionText, const QString& name)
+{
+    // name=value;name=value ... where a value in double quotes may hold ';' and "" stands for one '"'.
+    const int n = connectionText.size();
+    int i = 0;
+    while (i < n) {
+        const int eq = connectionText.indexOf(QLatin1Char('='), i);
+        if (eq < 0) break;
+        const QString key = connectionText.mid(i, eq - i).trimmed();
+        int j = eq + 1;
+        while (j < n && connectionText[j] == QLatin1Char(' ')) ++j;
+        QString value;
+        if (j < n && connectionText[j] == QLatin1Char('"')) {
+            ++j;
+            while (j < n) {
+                if (connectionText[j] == QLatin1Char('"')) {
+                    if (j + 1 < n && connectionText[j + 1] == QLatin1Char('"')) {
+                        value += QLatin1Char('"');
+                        j += 2;
+                        continue;
+                    }
+                    ++j;
+                    break;
+                }
+                value += connectionText[j++];
+            }
+            const int semi = connectionText.indexOf(QLatin1Char(';'), j);
+            j = semi < 0 ? n : semi;
+        } else {
+            const int semi = connectionText.indexOf(QLatin1Char(';'), j);
+            const int end = semi < 0 ? n : semi;
+            value = connectionText.mid(j, end - j).trimmed();
+            j = end;
+        }
+        if (key.compare(name, Qt::CaseInsensitive) == 0) return value;
+        i = j + 1;
+    }
+    return QString();
+}
+
+void TADOConnection::Open()
+{
+    if (m_db) return;
+    const QString path = pairValue(ConnectionString, QStringLiteral("Data Source"));
+    const QByteArray key = pairValue(ConnectionString, QStringLiteral("Jet OLEDB:Database Password")).toUtf8();
+
+    // Without SQLITE_OPEN_CREATE a missing file fails instead of becoming an empty database.
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
+    if (rc != SQLITE_OK) {
+        const QString reason = QFileInfo(path).isFile()
+                                   ? QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc))
+                                   : QStringLiteral("文件不存在。");
+        sqlite3_close(db);
+        throw EDatabaseError(openFailure(path, reason));
+    }
+    if (!key.isEmpty()) sqlite3_key(db, key.constData(), key.size());
+    // Another program may hold the file for a moment: wait rather than fail at once.
+    sqlite3_busy_timeout(db, 5000);
+
+    // The key is only checked when the first page is read; a wrong one reads as "not a database".
+    // The first page is read before the journal mode is known, so a failure leaves no -wal/-shm.
+    const int check = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (check != SQLITE_OK) {
+        const QString reason = check == SQLITE_NOTADB ? QStringLiteral("密码错误或不是数据库文件。")
+                                                      : QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_close(db);
+        throw EDatabaseError(openFailure(path, reason));
+    }
+    sqlite3_create_function_v2(db, "Mid", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, midFunction, nullptr,
+                               nullptr, nullptr);
+    sqlite3_create_function_v2(db, "Mid", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, midFunction, nullptr,
+                               nullptr, nullptr);
+    m_db = db;
+}
+
+void TADOConnection::Close()
+{
+    if (!m_db) return;
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+}
+
+sqlite3* TADOConnection::handle()
+{
+    if (!m_db) Open();
+    return m_db;
+}

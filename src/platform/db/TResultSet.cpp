@@ -1,0 +1,77 @@
+#include <charconv>
+
+#include "platform/db/TADOQuery.h"
+
+int TResultSet::columnIndex(const QString& name) const
+{
+    for (int i = 0; i < m_names.size(); ++i)
+        if (m_names[i].compare(name, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+QString TResultSet::text(int row, int column) const
+{
+    const size_t i = cell(row, column);
+    return QString::fromUtf8(m_buffer.constData() + m_offsets[i], qsizetype(m_offsets[i + 1] - m_offsets[i]));
+}
+
+QByteArray TResultSet::utf8(int row, int column) const
+{
+    const size_t i = cell(row, column);
+    return QByteArray(m_buffer.constData() + m_offsets[i], qsizetype(m_offsets[i + 1] - m_offsets[i]));
+}
+
+qint64 TResultSet::integer(int row, int column) const
+{
+    const size_t i = cell(row, column);
+    const char* begin = m_buffer.constData() + m_offsets[i];
+    qint64 value = 0;
+    std::from_chars(begin, m_buffer.constData() + m_offsets[i + 1], value);
+    return value;
+}
+
+QVariant TResultSet::value(int row, int column) const
+{
+    switch (type(row, column)) {
+    case Null:
+        return QVariant();
+    case Integer:
+        return QVariant(integer(row, column));
+    case Float:
+        return QVariant(utf8(row, column).toDouble());
+    case Text:
+        return QVariant(text(row, column));
+    case Blob:
+        return QVariant(utf8(row, column));
+    }
+    return QVariant();
+}
+
+qint64 TResultSet::memoryBytes() const
+{
+    return qint64(sizeof(*this)) + m_buffer.capacity() + qint64(m_offsets.capacity() * sizeof(uint32_t)) +
+           qint64(m_types.capacity());
+}
+
+void TResultSet::setNames(QStringList names) { m_names = std::move(names); }
+
+void TResultSet::appendCell(CellType type, const char* data, int size)
+{
+    if (size > 0) m_buffer.append(data, size);
+    m_offsets.push_back(uint32_t(m_buffer.size()));
+    m_types.push_back(type);
+}
+
+void TResultSet::reserve(qint64 bytes, qint64 cells)
+{
+    m_buffer.reserve(bytes);
+    m_offsets.reserve(size_t(cells) + 1);
+    m_types.reserve(size_t(cells));
+}
+
+void TResultSet::squeeze()
+{
+    m_buffer.squeeze();
+    m_offsets.shrink_to_fit();
+    m_types.shrink_to_fit();
+}

@@ -1,0 +1,122 @@
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtTest/QTest>
+
+#include "platform/ui/TEdit.h"
+#include "platform/ui/TWebBrowser.h"
+#include "support/VorlixTest.h"
+
+namespace {
+
+using UiEditTest = VorlixTest;
+
+TEST_F(UiEditTest, TypingStopsAtTheByteLimit)
+{
+    const struct {
+        const char* typed;
+        int maxBytes;
+        const char* kept;
+    } kCases[] = {
+        {"一二三四五六", 10, "一二三四五"},
+        {"a一二三四五", 10, "a一二三四"},
+        {"a一二三四b五", 10, "a一二三四b"},
+        {"abcdefghijkl", 10, "abcdefghij"},
+        {"一二三四五六七八", 0, "一二三四五六七八"},
+    };
+    for (const auto& c : kCases) {
+        TEdit edit;
+        edit.setMaxLength(c.maxBytes);
+        QTest::keyClicks(&edit, QString::fromUtf8(c.typed));
+        EXPECT_EQ(edit.Text(), QString::fromUtf8(c.kept)) << c.typed;
+    }
+}
+
+TEST_F(UiEditTest, PasteKeepsWhatFitsWithoutSplittingACharacter)
+{
+    const struct {
+        const char* before;
+        int cursor;
+        const char* pasted;
+        const char* after;
+    } kCases[] = {
+        {"ab", 1, "一二三四五六", "a一二三四b"},
+        {"abc", 3, "一二三四", "abc一二三"},     // 7 bytes of room: the fourth character would split
+        {"一二三四五", 5, "x", "一二三四五"},    // full: nothing goes in
+        {"abcdefghi", 9, "一", "abcdefghi"},     // one byte of room is no room for a Chinese character
+        {"", 0, "一二三四五六", "一二三四五"},
+    };
+    for (const auto& c : kCases) {
+        TEdit edit;
+        edit.setMaxLength(10);
+        edit.setText(QString::fromUtf8(c.before));
+        edit.setCursorPosition(c.cursor);
+        QApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
+        edit.paste();
+        EXPECT_EQ(edit.Text(), QString::fromUtf8(c.after)) << c.before << " + " << c.pasted;
+    }
+}
+
+TEST_F(UiEditTest, SetTextAndANewLimitCut)
+{
+    TEdit edit;
+    edit.setMaxLength(10);
+    edit.setText("一二三四五六");
+    EXPECT_EQ(edit.Text(), "一二三四五");
+    edit.setMaxLength(5);
+    EXPECT_EQ(edit.Text(), "一二");
+    edit.setMaxLength(0);
+    edit.setText("一二三四五六七八九十壹");
+    EXPECT_EQ(edit.Text(), "一二三四五六七八九十壹");
+}
+
+TEST_F(UiEditTest, PasswordCharMasksEveryCharacter)
+{
+    TEdit edit;
+    edit.setMaxLength(12);
+    edit.setPasswordChar('@');
+    QTest::keyClicks(&edit, "ab一c");
+    EXPECT_EQ(edit.Text(), "ab一c");
+    EXPECT_EQ(edit.displayText(), "@@@@");
+}
+
+TEST_F(UiEditTest, NavigateReturnsAtOnceAndAFailureLeavesItBlank)
+{
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const QString url = QString("http://127.0.0.1:%1/SoftIndex.html").arg(closed.serverPort());
+    closed.close(); // nothing listens there now
+
+    TWebBrowser view;
+    view.Navigate(url);
+    EXPECT_EQ(view.LocationURL(), url);
+    processEvents(200);
+    EXPECT_TRUE(view.toPlainText().isEmpty());
+}
+
+TEST_F(UiEditTest, NavigateShowsThePageOnceLoaded)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        QTcpSocket* socket = server.nextPendingConnection();
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+            if (!socket->readAll().contains("\r\n\r\n")) return;
+            const QByteArray body = QString("<html><head><meta charset=\"utf-8\"></head><body>欢迎</body></html>").toUtf8();
+            socket->write("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
+                          QByteArray::number(body.size()) + "\r\n\r\n" + body);
+            socket->disconnectFromHost();
+        });
+    });
+    TWebBrowser view;
+    view.Navigate(QString("http://127.0.0.1:%1/SoftIndex.html").arg(server.serverPort()));
+    EXPECT_TRUE(view.toPlainText().isEmpty()); // nothing waited for the page
+    QElapsedTimer waited;
+    waited.start();
+    while (view.toPlainText().isEmpty() && waited.elapsed() < 5000) processEvents(20);
+    EXPECT_EQ(view.toPlainText().trimmed(), "欢迎");
+}
+
+} // namespace

@@ -1,0 +1,265 @@
+#include <QKeyEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest/QTest>
+#include <stdexcept>
+
+#include "platform/seams.h"
+#include "platform/ui/Guard.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/TForm.h"
+#include "support/VorlixTest.h"
+
+namespace {
+
+class HookForm : public TForm {
+public:
+    explicit HookForm(QWidget* owner, QStringList& log, bool failCreate = false) : TForm(owner), m_log(log)
+    {
+        m_failCreate = failCreate;
+        setOuterSize(300, 230);
+        create();
+        m_log << "constructed";
+    }
+    bool allowClose = true;
+    bool throwOnQuery = false;
+
+protected:
+    void FormCreate() override
+    {
+        m_log << "create";
+        if (m_failCreate) throw std::runtime_error("创建失败");
+        m_log << "create done";
+    }
+    void FormShow() override { m_log << "show"; }
+    bool FormCloseQuery() override
+    {
+        m_log << "closequery";
+        if (throwOnQuery) throw std::runtime_error("不能关");
+        return allowClose;
+    }
+    void FormClose() override { m_log << "close"; }
+
+private:
+    QStringList& m_log;
+    bool m_failCreate = false;
+};
+
+class UiFormTest : public VorlixTest {
+protected:
+    void SetUp() override
+    {
+        VorlixTest::SetUp();
+        ui::setApplicationTitle("沃岚名片管理软件");
+    }
+    QStringList log;
+};
+
+TEST_F(UiFormTest, GuardShowsOneErrorAndTheProgramGoesOn)
+{
+    bool after = false;
+    ui::guarded([] { throw std::runtime_error("ADOQuery1: Field '姓名' not found"); });
+    ui::guarded([] { throw 42; });
+    ui::guarded([&] { after = true; });
+    ASSERT_EQ(prompts.size(), 2u);
+    EXPECT_EQ(prompts[0].kind, ui::Prompt::Error);
+    EXPECT_EQ(prompts[0].text, "ADOQuery1: Field '姓名' not found");
+    EXPECT_EQ(prompts[0].caption, "沃岚名片管理软件");
+    EXPECT_TRUE(prompts[0].flags & ui::MB_ICONERROR);
+    EXPECT_EQ(prompts[1].kind, ui::Prompt::Error);
+    EXPECT_TRUE(after);
+}
+
+TEST_F(UiFormTest, ClickHandlerThatThrowsSkipsItsRestOnly)
+{
+    QPushButton button;
+    QStringList steps;
+    onClick(&button, &button, [&] {
+        steps << "first";
+        throw std::runtime_error("失败");
+        steps << "never";
+    });
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_EQ(steps, QStringList({"first", "first"}));
+    EXPECT_EQ(promptTexts(), QStringList({"失败", "失败"}));
+}
+
+TEST_F(UiFormTest, PromptSeamTakesEveryMessageAndAnswers)
+{
+    answers = {ui::IDNO};
+    EXPECT_EQ(ui::MessageBox(nullptr, "确定删除？", "删除名片", ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2),
+              ui::IDNO);
+    EXPECT_EQ(ui::MessageBox(nullptr, "退出？", "退出", ui::MB_YESNO | ui::MB_ICONQUESTION), ui::IDYES);
+    ui::ShowMessage("保存成功！");
+    ui::ShowError("坏了");
+    ASSERT_EQ(prompts.size(), 4u);
+    EXPECT_EQ(prompts[0].kind, ui::Prompt::Question);
+    EXPECT_EQ(prompts[0].caption, "删除名片");
+    EXPECT_EQ(prompts[0].flags, ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2);
+    EXPECT_EQ(prompts[2].kind, ui::Prompt::Message);
+    EXPECT_EQ(prompts[2].text, "保存成功！");
+    EXPECT_EQ(prompts[2].caption, "沃岚名片管理软件");
+    EXPECT_EQ(prompts[3].kind, ui::Prompt::Error);
+    EXPECT_EQ(prompts[3].caption, "沃岚名片管理软件");
+}
+
+// Without a handler the real box is shown: its caption, icon and default button come from the
+// flags, and Enter answers the default.
+TEST_F(UiFormTest, RealMessageBoxFollowsTheFlags)
+{
+    ui::setPromptHandler(nullptr);
+    const struct {
+        int flags;
+        QMessageBox::Icon icon;
+        int enterAnswer;
+    } kCases[] = {
+        {ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2, QMessageBox::Question, ui::IDNO},
+        {ui::MB_YESNO | ui::MB_ICONQUESTION, QMessageBox::Question, ui::IDYES},
+        {ui::MB_OK | ui::MB_ICONINFORMATION, QMessageBox::Information, ui::IDOK},
+        {ui::MB_OK | ui::MB_ICONERROR, QMessageBox::Critical, ui::IDOK},
+        {ui::MB_OK, QMessageBox::NoIcon, ui::IDOK},
+    };
+    for (const auto& c : kCases) {
+        QString title;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        int buttons = 0;
+        Qt::WindowModality modality = Qt::NonModal;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            title = box->windowTitle();
+            icon = box->icon();
+            buttons = int(box->buttons().size());
+            modality = box->windowModality();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        EXPECT_EQ(ui::MessageBox(nullptr, "文本", "标题", c.flags), c.enterAnswer) << c.flags;
+        EXPECT_EQ(title, "标题");
+        EXPECT_EQ(icon, c.icon) << c.flags;
+        EXPECT_EQ(buttons, (c.flags & ui::MB_YESNO) ? 2 : 1);
+        EXPECT_EQ(modality, Qt::ApplicationModal);
+    }
+
+    QString errorTitle;
+    QMessageBox::Icon errorIcon = QMessageBox::NoIcon;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        errorTitle = box->windowTitle();
+        errorIcon = box->icon();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    ui::ShowError("坏了");
+    EXPECT_EQ(errorTitle, "沃岚名片管理软件");
+    EXPECT_EQ(errorIcon, QMessageBox::Critical);
+}
+
+TEST_F(UiFormTest, WindowIsFixedWithCloseBoxOnlyAndArial8)
+{
+    QWidget owner;
+    auto* form = new HookForm(&owner, log);
+    EXPECT_EQ(form->size(), QSize(300 - TForm::kFrameWidth, 230 - TForm::kFrameHeight));
+    EXPECT_EQ(form->minimumSize(), form->maximumSize());
+    const Qt::WindowFlags flags = form->windowFlags();
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowTitleHint);
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowContextHelpButtonHint);
+    EXPECT_EQ(form->font().family(), "Arial");
+    EXPECT_EQ(form->font().pointSize(), 8);
+    EXPECT_EQ(form->parent(), &owner);
+}
+
+TEST_F(UiFormTest, HooksRunInOrderAndARefusedCloseKeepsTheWindow)
+{
+    HookForm form(nullptr, log);
+    form.Show();
+    form.allowClose = false;
+    EXPECT_FALSE(form.close());
+    EXPECT_TRUE(form.isVisible());
+    QTest::keyClick(&form, Qt::Key_Escape);
+    EXPECT_TRUE(form.isVisible());
+    form.allowClose = true;
+    QTest::keyClick(&form, Qt::Key_Escape);
+    EXPECT_FALSE(form.isVisible());
+    form.Show();
+    form.Close();
+    EXPECT_EQ(log, QStringList({"create", "create done", "constructed", "show", "closequery", "closequery",
+                                "closequery", "close", "show", "closequery", "close"}));
+    EXPECT_TRUE(prompts.empty());
+}
+
+TEST_F(UiFormTest, FailuresInHooksShowTheErrorBox)
+{
+    HookForm failing(nullptr, log, true);
+    EXPECT_EQ(log, QStringList({"create", "constructed"}));
+    EXPECT_EQ(promptTexts(), QStringList({"创建失败"}));
+
+    failing.Show();
+    failing.throwOnQuery = true;
+    EXPECT_FALSE(failing.close());
+    EXPECT_TRUE(failing.isVisible());
+    EXPECT_EQ(promptTexts(), QStringList({"创建失败", "不能关"}));
+    EXPECT_FALSE(log.contains("close"));
+}
+
+TEST_F(UiFormTest, ModalShowingThroughTheSeamIsKeptAfterClosing)
+{
+    QWidget owner;
+    QPointer<HookForm> form = new HookForm(&owner, log);
+    form->setCaption("修改密码");
+    bool visibleInScript = false;
+    onNextModal([&](QDialog& dialog) {
+        visibleInScript = dialog.isVisible();
+        log << "script";
+        dialog.close();
+    });
+    form->ShowModal();
+    EXPECT_TRUE(visibleInScript);
+    ASSERT_FALSE(form.isNull());
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(modalCaptions, std::vector<QString>{"修改密码"});
+    EXPECT_EQ(log, QStringList({"create", "create done", "constructed", "show", "script", "closequery",
+                                "close"}));
+}
+
+// The real runner: exec() must end when the window closes, also after a refused close.
+TEST_F(UiFormTest, RealExecEndsWhenTheWindowCloses)
+{
+    seams::setModalRunner(nullptr);
+    HookForm form(nullptr, log);
+    form.allowClose = false;
+    QTimer::singleShot(0, &form, [&] {
+        form.close();
+        form.allowClose = true;
+        QTimer::singleShot(0, &form, [&] { QTest::keyClick(&form, Qt::Key_Escape); });
+    });
+    EXPECT_EQ(form.ShowModal(), QDialog::Rejected);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(log.count("closequery"), 2);
+    EXPECT_EQ(log.count("close"), 1);
+}
+
+TEST_F(UiFormTest, ShownCentredOverTheOwnerOrTheScreen)
+{
+    QWidget owner;
+    owner.setGeometry(100, 80, 800, 600);
+    owner.show();
+    auto* form = new HookForm(&owner, log);
+    form->Show();
+    const QPoint ownerCentre = owner.frameGeometry().center();
+    EXPECT_NEAR(form->x() + 300 / 2, ownerCentre.x(), 1);
+    EXPECT_NEAR(form->y() + 230 / 2, ownerCentre.y(), 1);
+
+    HookForm onScreen(nullptr, log);
+    onScreen.setPosition(TForm::Position::ScreenCentre);
+    onScreen.Show();
+    const QPoint screenCentre = onScreen.screen()->availableGeometry().center();
+    EXPECT_NEAR(onScreen.x() + 300 / 2, screenCentre.x(), 1);
+    EXPECT_NEAR(onScreen.y() + 230 / 2, screenCentre.y(), 1);
+}
+
+} // namespace
