@@ -13,13 +13,14 @@ class TImage;
 class TfrmD_D;
 
 // One card field of the editor: where its label and input stand, its byte limit and its D_B
-// column. Exactly one of edit and picker is set.
+// column. Exactly one of edit and picker is set; top, when not 0, moves the input off its row.
 struct CardInput {
     const char* label;
     int group, row, col, width, maxBytes;
     const char* column;
     TEdit* TfrmD_D::*edit;
     TDBLookupComboBox* TfrmD_D::*picker;
+    int top = 0;
 };
 
 // The card editor: adds a card ("0"), or changes the card myCardID, with its photo.
