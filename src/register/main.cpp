@@ -324,7 +324,6 @@ void TfrmMain::myRef()
 
     ADOQuery1->Connection = connection;
     ADOQuery1->Close();
-    ADOQuery1->setSort(QString()); // a heading sort belongs to the rows it was made on
     ADOQuery1->setSQL("SELECT ID" + columns + " FROM D_B WHERE (theDel = ?)" + myWhere.text + " ORDER BY ID DESC");
     ADOQuery1->Parameters = live + myWhere.values;
     ADOQuery1->Open();

@@ -48,15 +48,9 @@ void TfrmMain::SpeedButton3Click()
     myRef();
 }
 
-void TfrmMain::SpeedButton4Click()
-{
-    if (ADOQuery1->RecNo() > 1) ADOQuery1->Prior();
-}
-
-void TfrmMain::SpeedButton5Click()
-{
-    if (ADOQuery1->RecNo() < ADOQuery1->RecordCount()) ADOQuery1->Next();
-}
+// At either end the cursor stays where it is.
+void TfrmMain::SpeedButton4Click() { ADOQuery1->Prior(); }
+void TfrmMain::SpeedButton5Click() { ADOQuery1->Next(); }
 
 void TfrmMain::SpeedButton6Click()
 {

@@ -115,7 +115,7 @@ protected:
             open = form.isVisible();
             if (afterwards) afterwards(form);
         });
-        QTest::mouseClick(frmMain->SpeedButton6, Qt::LeftButton);
+        frmMain->SpeedButton6->click();
         EXPECT_EQ(modalCaptions.back(), "修改密码");
         return open;
     }
