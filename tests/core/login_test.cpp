@@ -77,7 +77,7 @@ TEST_F(Login, WrongPasswordKeepsTheTextAndFocusThenRetryWorks)
 TEST_F(Login, FieldIsMaskedAndHoldsTwelveBytes)
 {
     startApp();
-    QTest::keyClicks(frmLogin->Edit1, "1234567890123");
+    typeText(frmLogin->Edit1, "1234567890123");
     EXPECT_EQ(frmLogin->Edit1->Text(), "123456789012");
     EXPECT_EQ(frmLogin->Edit1->echoMode(), QLineEdit::Password);
 }
@@ -108,9 +108,9 @@ protected:
         bool open = false;
         onNextModal([&](QDialog& dialog) {
             auto& form = dynamic_cast<TfrmCPass&>(dialog);
-            QTest::keyClicks(form.Edit1, c.old);
-            QTest::keyClicks(form.Edit2, c.fresh);
-            QTest::keyClicks(form.Edit3, c.confirm);
+            typeText(form.Edit1, c.old);
+            typeText(form.Edit2, c.fresh);
+            typeText(form.Edit3, c.confirm);
             QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
             open = form.isVisible();
             if (afterwards) afterwards(form);

@@ -139,7 +139,7 @@ TEST_F(MainCommands, PhotoViewerGetsCategoryNameAndThePhotoFile)
 
 TEST_F(MainCommands, PhotoListGetsACopyOfTheCondition)
 {
-    QTest::keyClicks(frmMain->Edit3, "张");
+    typeText(frmMain->Edit3, "张");
     QTest::mouseClick(frmMain->BitBtn1, Qt::LeftButton);
     CardWhere handed;
     onNextModal([&](QDialog& dialog) { handed = dynamic_cast<TfrmPic_L&>(dialog).myWhere; });

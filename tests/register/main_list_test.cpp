@@ -110,14 +110,14 @@ TEST_F(CardList, QuickSearchClausesAndValues)
         {"category", [] { pick(frmMain->DBLookupComboBox1, "客户"); }, " AND (theType = ?)", {"客户"}, {"王五", "张三"}},
         {"category ticked, nothing chosen", [] { frmMain->CheckBox2->setChecked(true); }, " AND (theType = ?)",
          {""}, {"张小三"}},
-        {"name", [] { QTest::keyClicks(frmMain->Edit3, "三"); }, " AND (BName LIKE ?)", {"%三%"}, {"张小三", "张三"}},
-        {"name with a quote", [] { QTest::keyClicks(frmMain->Edit3, "'B"); }, " AND (BName LIKE ?)", {"%'B%"},
+        {"name", [] { typeText(frmMain->Edit3, "三"); }, " AND (BName LIKE ?)", {"%三%"}, {"张小三", "张三"}},
+        {"name with a quote", [] { typeText(frmMain->Edit3, "'B"); }, " AND (BName LIKE ?)", {"%'B%"},
          {"O'Brien"}},
-        {"name with a wildcard", [] { QTest::keyClicks(frmMain->Edit3, "张%三"); }, " AND (BName LIKE ?)",
+        {"name with a wildcard", [] { typeText(frmMain->Edit3, "张%三"); }, " AND (BName LIKE ?)",
          {"%张%三%"}, {"张小三", "张三"}},
         {"name ticked and emptied",
          [] {
-             QTest::keyClicks(frmMain->Edit3, "x");
+             typeText(frmMain->Edit3, "x");
              QTest::keyClick(frmMain->Edit3, Qt::Key_Backspace);
          },
          " AND (BName LIKE ?)", {"%%"}, {"张小三", "O'Brien", "王五", "李四", "张三"}},
@@ -131,7 +131,7 @@ TEST_F(CardList, QuickSearchClausesAndValues)
          [] {
              pick(frmMain->DBLookupComboBox3, "北京");
              pick(frmMain->DBLookupComboBox2, "男");
-             QTest::keyClicks(frmMain->Edit3, "张");
+             typeText(frmMain->Edit3, "张");
              pick(frmMain->DBLookupComboBox1, "客户");
              frmMain->Edit1->setText("2024-01-01");
          },
@@ -167,7 +167,7 @@ TEST_F(CardList, InputsTickTheirBoxesAndNothingUnticks)
     const std::function<void()> inputs[] = {
         [] { QTest::keyClick(frmMain->Edit2, Qt::Key_Backspace); },
         [] { pick(frmMain->DBLookupComboBox1, "朋友"); },
-        [] { QTest::keyClicks(frmMain->Edit3, "a"); },
+        [] { typeText(frmMain->Edit3, "a"); },
         [] { pick(frmMain->DBLookupComboBox2, "女"); },
         [] { pick(frmMain->DBLookupComboBox3, "上海"); },
     };
@@ -183,7 +183,7 @@ TEST_F(CardList, InputsTickTheirBoxesAndNothingUnticks)
 
 TEST_F(CardList, EnterRunsTheSearch)
 {
-    QTest::keyClicks(frmMain->Edit3, "李");
+    typeText(frmMain->Edit3, "李");
     QTest::keyClick(frmMain->Edit3, Qt::Key_Return);
     EXPECT_EQ(shown("姓名"), QStringList({"李四"}));
 }
@@ -203,7 +203,7 @@ TEST_F(CardList, CountersLeaveOutVoidedRowsAndDeletedCards)
     EXPECT_EQ(frmMain->Label2->text(), "纪念日数：1");
 
     // The counters follow the list's condition, values bound for both subqueries.
-    QTest::keyClicks(frmMain->Edit3, "李");
+    typeText(frmMain->Edit3, "李");
     search();
     EXPECT_EQ(frmMain->Label1->text(), "名片数量：1");
     EXPECT_EQ(frmMain->Label5->text(), "拜访次数：1");

@@ -10,6 +10,18 @@
 #include "platform/ui/TEdit.h"
 #include "register/main.h"
 
+void typeText(QWidget* widget, const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(widget, c.toLatin1());
+        } else {
+            QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+    }
+}
+
 void StartedApp::TearDown()
 {
     delete frmLogin;
@@ -27,7 +39,7 @@ void StartedApp::startApp() { startVorlix(); }
 void StartedApp::logIn(const QString& typed)
 {
     frmLogin->Edit1->clear();
-    QTest::keyClicks(frmLogin->Edit1, typed);
+    typeText(frmLogin->Edit1, typed);
     QTest::mouseClick(frmLogin->BitBtn1, Qt::LeftButton);
     processEvents();
 }

@@ -1,6 +1,12 @@
 #pragma once
 #include "support/VorlixTest.h"
 
+class QWidget;
+
+// Types text as a user does, one key at a time; characters past ASCII come as key events
+// carrying their text, since QTest::keyClicks takes Latin-1 only.
+void typeText(QWidget* widget, const QString& text);
+
 // A test that runs the program's start-up in its own program folder: frmDM, the hidden frmMain
 // and the shown frmLogin exist once startApp() returns, and are freed after the test.
 class StartedApp : public VorlixTest {
