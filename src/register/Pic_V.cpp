@@ -11,6 +11,9 @@ TfrmPic_V* frmPic_V = nullptr;
 TfrmPic_V::TfrmPic_V(QWidget* owner) : TForm(owner)
 {
     setOuterSize(500, 500);
+    // Unlike the other windows the viewer's border can be dragged to show more or less of the photo.
+    setMinimumSize(1, 1);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     Image1 = new TImage(this);
     Image1->setGeometry(rect());
     create();
