@@ -1,4 +1,7 @@
+#include <QApplication>
 #include <QKeyEvent>
+#include <QMessageBox>
+#include <QScreen>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>

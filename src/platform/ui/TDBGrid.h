@@ -49,11 +49,21 @@ public:
     // Every cell's text as painted, for tests and exports: row in the present order.
     QString cellText(int row, int column) const;
 
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
 private:
     class Model;
     class Delegate;
+    struct Column;
+    void bindQuery();
     void rebuildColumns();
+    void applyColumns();
     void followCursor();
+    int firstVisibleColumn() const;
+    Column& column(int index); // throws std::out_of_range, as the platform's column list does
+    const Column& column(int index) const;
     TDataSource* m_source = nullptr;
     Model* m_model;
     struct Column {

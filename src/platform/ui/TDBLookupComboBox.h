@@ -1,8 +1,11 @@
 #pragma once
 #include <QComboBox>
+#include <QPointer>
 #include <QVariant>
+#include <vector>
 
 class TDataSource;
+class TADOQuery;
 
 // A drop-down filled from a shared result: every drop-down on the same list source shows that
 // result's rows and refreshes when it is opened again. Shows ListField (KeyField when ListField
@@ -27,8 +30,13 @@ signals:
     void OnClick(); // the user picked an entry
 
 private:
+    void watchQuery();
     void reload();
+    void clearEntries();
+    int findKey(const QVariant& key) const;
     TDataSource* m_source = nullptr;
+    QPointer<TADOQuery> m_query;
+    std::vector<QMetaObject::Connection> m_queryConnections;
     QString m_keyField;
     QString m_listField;
     QVariant m_key;

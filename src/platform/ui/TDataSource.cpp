@@ -1,0 +1,3 @@
+#include "platform/ui/TDataSource.h"
+
+// The data source is all in its header; this unit gives its signal a home.

@@ -1,0 +1,242 @@
+#include <QAbstractItemModelTester>
+#include <QHeaderView>
+#include <QImage>
+#include <QtTest/QTest>
+#include <map>
+
+#include "core/Settings.h"
+#include "platform/db/TADOConnection.h"
+#include "platform/db/TADOQuery.h"
+#include "platform/ui/TDBGrid.h"
+#include "platform/ui/TDataSource.h"
+#include "support/VorlixTest.h"
+
+namespace {
+
+const QColor kOdd(191, 255, 223);
+const QColor kEven(255, 255, 225);
+
+// A grid on a query of the test's own database, shown so that cells have places on screen.
+class UiGridTest : public VorlixTest {
+protected:
+    void SetUp() override
+    {
+        VorlixTest::SetUp();
+        connection.ConnectionString =
+            "Data Source=" + dbPath() + ";Jet OLEDB:Database Password=\"" + settings().myDBPass + "\"";
+        query.Connection = &connection;
+        source.setDataSet(&query);
+        grid.setDataSource(&source);
+        grid.resize(600, 300);
+        grid.show();
+    }
+
+    void open(const QString& sql)
+    {
+        query.Close();
+        query.setSQL(sql);
+        query.Open();
+    }
+
+    void clickCell(int row, int column)
+    {
+        const QRect rect = grid.visualRect(grid.model()->index(row, column));
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, rect.center());
+    }
+
+    int currentRow() const { return grid.currentIndex().row(); }
+    QString indicator(int row) const { return grid.model()->headerData(row, Qt::Vertical).toString(); }
+
+    TADOConnection connection{"GridConnection"};
+    TADOQuery query{"ADOQuery1"};
+    TDataSource source;
+    TDBGrid grid;
+};
+
+const char* kLayout = "SELECT ID, theName, theV, theWidth FROM D_XS ORDER BY theInt";
+
+TEST_F(UiGridTest, ModelStaysConsistentThroughOpenSortAndClose)
+{
+    QAbstractItemModelTester tester(grid.model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    open(kLayout);
+    EXPECT_EQ(grid.model()->rowCount(), 25);
+    EXPECT_EQ(grid.model()->columnCount(), 4);
+    query.setSort("theV DESC");
+    open("SELECT theName FROM D_Sex");
+    EXPECT_EQ(grid.model()->columnCount(), 1);
+    query.Close();
+    EXPECT_EQ(grid.model()->rowCount(), 0);
+    EXPECT_EQ(grid.model()->columnCount(), 0);
+}
+
+TEST_F(UiGridTest, ColumnsComeFromEachResultAndStartPlain)
+{
+    open(kLayout);
+    ASSERT_EQ(grid.ColumnCount(), 4);
+    EXPECT_EQ(grid.FieldName(2), "theV");
+    EXPECT_EQ(grid.model()->headerData(2, Qt::Horizontal).toString(), "theV");
+    EXPECT_EQ(grid.cellText(0, 2), "分类");
+    EXPECT_EQ(grid.cellText(24, 1), "theDate");
+    grid.SetColumnWidth(1, 33);
+    grid.SetColumnVisible(0, false);
+    grid.SetTitleFont(2, Qt::red, true);
+
+    open("SELECT theV AS 标题, theWidth AS 宽度 FROM D_XS WHERE theXS = True ORDER BY theInt");
+    ASSERT_EQ(grid.ColumnCount(), 2);
+    EXPECT_EQ(grid.FieldName(0), "标题");
+    EXPECT_EQ(grid.FieldName(1), "宽度");
+    for (int c = 0; c < 2; ++c) {
+        EXPECT_TRUE(grid.ColumnVisible(c));
+        EXPECT_FALSE(grid.isColumnHidden(c));
+        EXPECT_FALSE(grid.TitleBold(c));
+        EXPECT_EQ(grid.TitleColor(c), grid.palette().color(QPalette::WindowText));
+        const QFont font = grid.model()->headerData(c, Qt::Horizontal, Qt::FontRole).value<QFont>();
+        EXPECT_EQ(font.family(), "Arial");
+        EXPECT_EQ(font.pointSize(), 8);
+        EXPECT_FALSE(font.bold());
+    }
+    EXPECT_NE(grid.ColumnWidth(1), 33);
+    EXPECT_EQ(grid.model()->rowCount(), 12);
+    EXPECT_THROW(grid.SetColumnWidth(2, 10), std::out_of_range);
+}
+
+TEST_F(UiGridTest, CurrentRowAndCursorFollowEachOther)
+{
+    open(kLayout);
+    EXPECT_EQ(currentRow(), 0);
+    EXPECT_EQ(indicator(0), "\u25B6");
+
+    query.setRecNo(10);
+    EXPECT_EQ(currentRow(), 9);
+    EXPECT_EQ(indicator(9), "\u25B6");
+    EXPECT_EQ(indicator(0), "");
+    query.Last();
+    EXPECT_EQ(currentRow(), 24);
+    EXPECT_TRUE(grid.viewport()->rect().intersects(grid.visualRect(grid.model()->index(24, 0))));
+
+    query.First();
+    clickCell(3, 2);
+    EXPECT_EQ(query.RecNo(), 4);
+    EXPECT_EQ(query.FieldByName("theV").AsString(), "固定电话");
+    EXPECT_EQ(grid.currentIndex().column(), 2);
+    QTest::keyClick(&grid, Qt::Key_Down);
+    EXPECT_EQ(query.RecNo(), 5);
+    query.Next();
+    EXPECT_EQ(currentRow(), 5);
+    EXPECT_EQ(grid.currentIndex().column(), 2); // moving rows keeps the column
+
+    open(kLayout);
+    EXPECT_EQ(currentRow(), 0);
+    EXPECT_EQ(query.RecNo(), 1);
+}
+
+TEST_F(UiGridTest, HiddenColumnsKeepTheirPlaceInNumbersAndSurviveASort)
+{
+    open(kLayout);
+    grid.SetColumnVisible(0, false);
+    EXPECT_EQ(grid.currentIndex().column(), 1); // the current cell never sits in a hidden column
+    grid.SetColumnWidth(1, 120);
+    grid.SetColumnWidth(2, 70);
+    grid.SetTitleFont(2, Qt::blue, true);
+
+    std::vector<int> clicked;
+    grid.OnTitleClick = [&](int column) { clicked.push_back(column); };
+    QHeaderView* titles = grid.horizontalHeader();
+    for (int c : {1, 3}) {
+        const int x = titles->sectionViewportPosition(c) + titles->sectionSize(c) / 2;
+        QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, QPoint(x, titles->height() / 2));
+    }
+    EXPECT_EQ(clicked, std::vector<int>({1, 3}));
+
+    query.setSort("theName ASC");
+    EXPECT_TRUE(grid.isColumnHidden(0));
+    EXPECT_EQ(grid.columnWidth(1), 120);
+    EXPECT_EQ(grid.columnWidth(2), 70);
+    EXPECT_TRUE(grid.TitleBold(2));
+    EXPECT_EQ(grid.TitleColor(2), QColor(Qt::blue));
+    EXPECT_EQ(grid.cellText(0, 1), "BDes");
+    EXPECT_EQ(query.FieldByName("theName").AsString(), grid.cellText(currentRow(), 1));
+}
+
+// Qt marks the heading of the current column by default; here only SetTitleFont marks one.
+TEST_F(UiGridTest, OnlySetTitleFontMarksAHeading)
+{
+    open(kLayout);
+    clickCell(2, 1);
+    EXPECT_FALSE(grid.horizontalHeader()->highlightSections());
+    EXPECT_FALSE(grid.model()->headerData(1, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
+    grid.SetTitleFont(3, Qt::red, true);
+    EXPECT_TRUE(grid.model()->headerData(3, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
+    EXPECT_EQ(grid.model()->headerData(3, Qt::Horizontal, Qt::ForegroundRole).value<QBrush>().color(),
+              QColor(Qt::red));
+}
+
+TEST_F(UiGridTest, DrawHookSeesRecordNumbersInTheSortedOrderAndPaintsItsBrush)
+{
+    grid.resize(600, 600); // every row on screen
+    open(kLayout);
+    query.setSort("ID DESC");
+    query.First();
+    query.setRecNo(2);
+    std::map<int, QString> painted; // recNo -> text of column 2
+    int selectedCells = 0;
+    grid.OnDrawColumnCell = [&](TGridCell& cell) {
+        if (cell.column == 2) painted[cell.recNo] = grid.cellText(cell.recNo - 1, 2);
+        if (cell.selected) {
+            ++selectedCells;
+            EXPECT_EQ(cell.recNo, 2);
+            EXPECT_FALSE(cell.focused);
+            return;
+        }
+        cell.brush = cell.recNo % 2 ? kOdd : kEven;
+    };
+    const QImage image = grid.viewport()->grab().toImage();
+    EXPECT_EQ(selectedCells, 1);
+    EXPECT_EQ(painted[1], "录入日期");
+    EXPECT_EQ(painted[2], "补充信息");
+    EXPECT_EQ(painted[25], "分类");
+
+    const auto pixelOf = [&](int row, int column) {
+        const QRect r = grid.visualRect(grid.model()->index(row, column));
+        return image.pixelColor(r.right() - 2, r.center().y());
+    };
+    EXPECT_EQ(pixelOf(0, 1), kOdd);
+    EXPECT_EQ(pixelOf(2, 1), kOdd);
+    EXPECT_EQ(pixelOf(1, 1), kEven);
+    EXPECT_EQ(pixelOf(1, 0), grid.palette().color(QPalette::Base)); // the current cell, no focus: plain
+
+    // With the focus the current cell keeps the platform's highlight.
+    QApplication::setActiveWindow(&grid);
+    grid.setFocus();
+    ASSERT_TRUE(grid.hasFocus());
+    grid.OnDrawColumnCell = [&](TGridCell& cell) {
+        if (cell.selected) {
+            EXPECT_TRUE(cell.focused);
+            return;
+        }
+        cell.brush = cell.recNo % 2 ? kOdd : kEven;
+    };
+    const QImage focused = grid.viewport()->grab().toImage();
+    const QRect current = grid.visualRect(grid.model()->index(1, 0));
+    EXPECT_EQ(focused.pixelColor(current.right() - 2, current.center().y()),
+              grid.palette().color(QPalette::Active, QPalette::Highlight));
+}
+
+TEST_F(UiGridTest, DoubleClickOnACellAndFailingHooks)
+{
+    open(kLayout);
+    int doubleClicks = 0;
+    grid.OnDblClick = [&] {
+        ++doubleClicks;
+        throw std::runtime_error("编辑失败");
+    };
+    const QRect rect = grid.visualRect(grid.model()->index(1, 1));
+    // A real double-click: the first click's press, then the double-click itself.
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, rect.center());
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, rect.center());
+    EXPECT_EQ(doubleClicks, 1);
+    EXPECT_EQ(promptTexts(), QStringList({"编辑失败"}));
+    EXPECT_EQ(query.RecNo(), 2);
+}
+
+} // namespace

@@ -1,0 +1,118 @@
+#include <QSignalSpy>
+#include <QtTest/QTest>
+
+#include "core/Settings.h"
+#include "platform/db/TADOConnection.h"
+#include "platform/db/TADOQuery.h"
+#include "platform/ui/TDBLookupComboBox.h"
+#include "platform/ui/TDataSource.h"
+#include "support/VorlixTest.h"
+
+namespace {
+
+class UiLookupTest : public VorlixTest {
+protected:
+    void SetUp() override
+    {
+        VorlixTest::SetUp();
+        connection.ConnectionString =
+            "Data Source=" + dbPath() + ";Jet OLEDB:Database Password=\"" + settings().myDBPass + "\"";
+        query.Connection = &connection;
+        source.setDataSet(&query);
+    }
+
+    // As the data module's fillers do it: reopen the shared query, then bind the drop-down.
+    void fill(TDBLookupComboBox& box, const QString& sql, const QString& key, const QString& list = {})
+    {
+        query.Close();
+        query.setSQL(sql);
+        query.Open();
+        box.setListSource(&source);
+        box.setKeyField(key);
+        if (!list.isEmpty()) box.setListField(list);
+    }
+
+    static QStringList entries(const QComboBox& box)
+    {
+        QStringList texts;
+        for (int i = 0; i < box.count(); ++i) texts << box.itemText(i);
+        return texts;
+    }
+
+    TADOConnection connection{"LookupConnection"};
+    TADOQuery query{"ADOQuery2"};
+    TDataSource source;
+};
+
+TEST_F(UiLookupTest, DropDownsOnOneSourceRefreshTogetherAndKeepTheirChoice)
+{
+    TDBLookupComboBox first;
+    TDBLookupComboBox second;
+    fill(first, "select theName from D_Sex", "theName");
+    fill(second, "select theName from D_Sex", "theName");
+    EXPECT_EQ(entries(first), QStringList({"男", "女"}));
+    EXPECT_FALSE(first.isEditable());
+    EXPECT_TRUE(first.Text().isEmpty());
+    EXPECT_TRUE(first.KeyValue().isNull());
+
+    first.setKeyValue("女");
+    exec("INSERT INTO D_Sex (theName) VALUES (?)", {"未知"});
+    fill(second, "select theName from D_Sex", "theName");
+    EXPECT_EQ(entries(first), QStringList({"男", "女", "未知"}));
+    EXPECT_EQ(entries(second), QStringList({"男", "女", "未知"}));
+    EXPECT_EQ(first.Text(), "女");
+    EXPECT_EQ(first.KeyValue().toString(), "女");
+    EXPECT_TRUE(second.Text().isEmpty());
+
+    exec("DELETE FROM D_Sex WHERE theName = ?", {"女"});
+    fill(second, "select theName from D_Sex", "theName");
+    EXPECT_EQ(entries(first), QStringList({"男", "未知"}));
+    EXPECT_TRUE(first.Text().isEmpty()); // its key is gone from the list
+    EXPECT_TRUE(first.KeyValue().isNull());
+}
+
+TEST_F(UiLookupTest, KeyValueAndShownText)
+{
+    TDBLookupComboBox box;
+    fill(box, "select F1,F2 from D_SMS1", "F2", "F1");
+    EXPECT_EQ(entries(box), QStringList({"普通通道", "会员通道"}));
+    box.setKeyValue("2");
+    EXPECT_EQ(box.Text(), "会员通道");
+    EXPECT_EQ(box.KeyValue().toString(), "2");
+    box.setKeyValue("9");
+    EXPECT_EQ(box.currentIndex(), -1);
+    EXPECT_TRUE(box.Text().isEmpty());
+    EXPECT_TRUE(box.KeyValue().isNull());
+
+    TDBLookupComboBox provinces;
+    TADOQuery other("ADOQuery3");
+    other.Connection = &connection;
+    other.setSQL("select theName from D_P");
+    other.Open();
+    TDataSource otherSource;
+    otherSource.setDataSet(&other);
+    provinces.setListSource(&otherSource);
+    provinces.setKeyField("theName");
+    EXPECT_EQ(provinces.count(), 34);
+    EXPECT_EQ(provinces.itemText(0), "北京");
+    EXPECT_EQ(box.count(), 2); // another source's query leaves it alone
+
+    EXPECT_THROW(provinces.setKeyField("theNome"), std::exception);
+}
+
+TEST_F(UiLookupTest, OnClickOnlyWhenTheUserPicks)
+{
+    TDBLookupComboBox box;
+    QSignalSpy clicks(&box, &TDBLookupComboBox::OnClick);
+    fill(box, "select theName from D_Sex", "theName");
+    box.setKeyValue("男");
+    fill(box, "select theName from D_Sex", "theName");
+    EXPECT_EQ(clicks.count(), 0);
+
+    QTest::keyClick(&box, Qt::Key_Down);
+    EXPECT_EQ(clicks.count(), 1);
+    EXPECT_EQ(box.Text(), "女");
+    EXPECT_EQ(box.KeyValue().toString(), "女");
+}
+
+} // namespace
