@@ -1,4 +1,5 @@
 #include <QPushButton>
+#include <QToolButton>
 #include <QTest>
 
 #include "core/CPass.h"
@@ -164,7 +165,7 @@ TEST_F(PasswordChange, StoresAHashAndOnlyTheNewPasswordLogsIn)
     EXPECT_TRUE(password::matches(second, "新密码ab"));
 
     // Two rows now hold the password; keep one to see the login accept it.
-    exec("DELETE FROM DPass WHERE thePass = ?", {second});
+    exec("DELETE FROM DPass WHERE ID = (SELECT MAX(ID) FROM DPass)");
     ASSERT_EQ(count("SELECT COUNT(*) FROM DPass"), 1);
     clearPrompts();
     logIn("123456");

@@ -131,13 +131,16 @@ TEST_F(StartUpDetails, ClosingTheLoginWindowEndsTheProgram)
     startApp();
     for (const char* way : {"button", "close box"}) {
         SCOPED_TRACE(way);
-        QEventLoop loop;
         QTimer::singleShot(0, frmLogin, [&] {
             if (QString(way) == "button") QTest::mouseClick(frmLogin->BitBtn2, Qt::LeftButton);
             else frmLogin->close();
         });
-        QTimer::singleShot(3000, &loop, [&] { loop.exit(99); });
-        EXPECT_EQ(loop.exec(), 0);
+        QTimer fallback;
+        fallback.setSingleShot(true);
+    QObject::connect(&fallback, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    fallback.start(3000);
+        EXPECT_EQ(QApplication::exec(), 0); // the program's own loop ends
+        EXPECT_FALSE(frmLogin->isVisible());
         frmLogin->Show();
     }
 }

@@ -1,6 +1,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -129,6 +130,7 @@ TEST_F(MainCommands, EditorOpensForANewCardAndForTheSelectedOne)
 
 TEST_F(MainCommands, PhotoViewerGetsCategoryNameAndThePhotoFile)
 {
+    ASSERT_TRUE(QFile::copy(photoDir() + "no.jpg", photoDir() + QString::number(last) + ".jpg"));
     QString file;
     onNextModal([&](QDialog& dialog) { file = dynamic_cast<TfrmPic_V&>(dialog).myFileName; });
     frmMain->N7->trigger();

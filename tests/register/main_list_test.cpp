@@ -134,6 +134,7 @@ TEST_F(CardList, QuickSearchClausesAndValues)
              typeText(frmMain->Edit3, "张");
              pick(frmMain->DBLookupComboBox1, "客户");
              frmMain->Edit1->setText("2024-01-01");
+             frmMain->Edit2->setText("2024-05-07");
          },
          " AND (theDate BETWEEN ? AND ?) AND (theType = ?) AND (BName LIKE ?) AND (BSex = ?) AND (DArea = ?)",
          {"2024-01-01", "2024-05-07", "客户", "%张%", "男", "北京"}, {"张三"}},
@@ -145,8 +146,8 @@ TEST_F(CardList, QuickSearchClausesAndValues)
             box->setChecked(false);
         for (TDBLookupComboBox* box : {frmMain->DBLookupComboBox1, frmMain->DBLookupComboBox2, frmMain->DBLookupComboBox3})
             box->setKeyValue(QVariant());
-        frmMain->Edit1->setText("2024-04-07");
-        frmMain->Edit2->setText("2024-05-07");
+        frmMain->Edit1->clear();
+        frmMain->Edit2->clear();
         frmMain->Edit3->clear();
         frmMain->CheckBox1->setChecked(false);
         frmMain->CheckBox3->setChecked(false);
@@ -309,10 +310,12 @@ TEST_F(ExitQuestion, NoKeepsTheWindowYesEndsTheProgram)
     EXPECT_TRUE(frmMain->isVisible());
 
     answers = {ui::IDYES};
-    QEventLoop loop;
     QTimer::singleShot(0, frmMain, [] { frmMain->close(); });
-    QTimer::singleShot(3000, &loop, [&] { loop.exit(99); });
-    EXPECT_EQ(loop.exec(), 0);
+    QTimer fallback;
+    fallback.setSingleShot(true);
+    QObject::connect(&fallback, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    fallback.start(3000);
+    EXPECT_EQ(QApplication::exec(), 0); // the program's own loop ends
     EXPECT_FALSE(frmMain->isVisible());
     EXPECT_EQ(prompts.size(), 2u);
 }

@@ -1,7 +1,12 @@
 #pragma once
 #include "support/VorlixTest.h"
 
+#include <ostream>
+
 class QWidget;
+
+// Readable failure output for texts.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 // Types text as a user does, one key at a time; characters past ASCII come as key events
 // carrying their text, since QTest::keyClicks takes Latin-1 only.
