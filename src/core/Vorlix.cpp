@@ -1,11 +1,10 @@
 #include <QApplication>
-#include <cstdio>
 
-#include "platform/seams.h"
+#include "core/Startup.h"
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    std::printf("Vorlix program folder: %s\n", seams::programDir().toLocal8Bit().constData());
-    return 0;
+    startVorlix();
+    return app.exec();
 }

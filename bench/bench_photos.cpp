@@ -1,0 +1,135 @@
+// The photo list over 2,000 cards that all have thumbnails, and the thumbnail of a 12-megapixel
+// photo. Goals: list ≤ 1.5 s with every tile made, thumbnail ≤ 0.3 s.
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGroupBox>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "core/Globals.h"
+#include "core/Settings.h"
+#include "core/dm.h"
+#include "platform/db/TADOQuery.h"
+#include "platform/jpeg/TJPEGImage.h"
+#include "platform/seams.h"
+#include "platform/ui/Messages.h"
+#include "register/D_D.h"
+#include "register/Pic_L.h"
+#include "register/main.h"
+
+namespace {
+
+QImage photoLike(int width, int height, int seed)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    QPainter p(&image);
+    QLinearGradient gradient(0, 0, width, height);
+    gradient.setColorAt(0, QColor::fromHsv(seed * 37 % 360, 160, 220));
+    gradient.setColorAt(1, QColor::fromHsv(seed * 91 % 360, 200, 90));
+    p.fillRect(image.rect(), gradient);
+    p.setPen(Qt::white);
+    for (int i = 0; i < 40; ++i)
+        p.drawEllipse(QPoint((i * 7919 + seed * 131) % width, (i * 104729 + seed * 17) % height), width / 20,
+                      height / 25);
+    return image;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    QTemporaryDir dir;
+    const QString program = dir.path() + "/";
+    QDir(program).mkpath("Data");
+    QDir(program).mkpath("Photo");
+    if (!QFile::copy(VORLIX_TEST_DB, program + "Data/db.vdb") || !QFile::copy(VORLIX_NO_JPG, program + "Photo/no.jpg")) {
+        std::fprintf(stderr, "cannot prepare the program folder\n");
+        return 1;
+    }
+    QFile::setPermissions(program + "Data/db.vdb", QFile::ReadOwner | QFile::WriteOwner);
+    seams::setProgramDir(program);
+    ui::setPromptHandler([](const ui::Prompt& prompt) {
+        std::fprintf(stderr, "prompt: %s\n", prompt.text.toUtf8().constData());
+        return int(ui::IDOK);
+    });
+    frmDM = new TfrmDM;
+    frmMain = new TfrmMain;
+
+    const int kCards = 2000;
+    std::vector<QByteArray> thumbnails;
+    for (int i = 0; i < 8; ++i) thumbnails.push_back(TJPEGImage::encode(photoLike(100, 120, i), 100, false));
+    TADOQuery insert("Insert");
+    insert.Connection = frmDM->ADOConnection1;
+    insert.setSQL("insert into D_B (theDate, theType, BName, BSex, theDel) values (?, ?, ?, ?, ?)");
+    for (int i = 0; i < kCards; ++i) {
+        insert.Parameters = {QString("2024-01-01"), QString("客户"), QString("名片%1").arg(i), QString("男"),
+                             QString("否")};
+        insert.ExecSQL();
+        const QString id = frmDM->myRetID();
+        QFile f(program + "Photo/" + id + ".jpg_YS.jpg");
+        f.open(QIODevice::WriteOnly);
+        f.write(thumbnails[i % thumbnails.size()]);
+    }
+
+    std::vector<double> listTimes;
+    int tiles = 0;
+    seams::setModalRunner([&](QDialog& dialog) {
+        dialog.show();
+        QApplication::processEvents();
+        dialog.close();
+        return 0;
+    });
+    for (int run = 0; run < 5; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        auto* list = new TfrmPic_L(frmMain);
+        list->ShowModal();
+        listTimes.push_back(timer.nsecsElapsed() / 1e9);
+        tiles = int(list->TilePanel->findChildren<QGroupBox*>(QString(), Qt::FindDirectChildrenOnly).size());
+        delete list;
+    }
+    std::printf("photo list, %d cards with thumbnails: %d tiles, median %.3f s (min %.3f s) - goal 1.5 s\n", kCards,
+                tiles, median(listTimes), *std::min_element(listTimes.begin(), listTimes.end()));
+
+    const QString photo = program + "Photo/9999.jpg";
+    {
+        QFile f(photo);
+        f.open(QIODevice::WriteOnly);
+        f.write(TJPEGImage::encode(photoLike(4000, 3000, 5), 90, false));
+    }
+    auto* editor = new TfrmD_D(frmMain);
+    std::vector<double> decodeTimes, thumbTimes;
+    for (int run = 0; run < 5; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        TJPEGImage jpeg;
+        jpeg.LoadFromFile(photo);
+        decodeTimes.push_back(timer.nsecsElapsed() / 1e9);
+
+        QFile::remove(photo + "_YS.jpg");
+        timer.restart();
+        editor->myImage_YS(photo, 100, 120);
+        thumbTimes.push_back(timer.nsecsElapsed() / 1e9);
+    }
+    std::printf("thumbnail of a 4000x3000 photo: median %.3f s (min %.3f s), of which plain decoding %.3f s - goal "
+                "0.3 s\n",
+                median(thumbTimes), *std::min_element(thumbTimes.begin(), thumbTimes.end()), median(decodeTimes));
+
+    delete frmMain;
+    delete frmDM;
+    return 0;
+}

@@ -1,0 +1,27 @@
+#include "core/Startup.h"
+
+#include <QApplication>
+
+#include "core/Globals.h"
+#include "core/Login.h"
+#include "core/Password.h"
+#include "core/Settings.h"
+#include "core/dm.h"
+#include "platform/seams.h"
+#include "platform/ui/Messages.h"
+#include "register/main.h"
+
+void startVorlix()
+{
+    // The settings come first: the connection text and the banner address are built from them.
+    loadSettings(seams::programDir());
+    ui::setApplicationTitle(QStringLiteral("沃岚名片管理软件"));
+    password::initialise();
+    // The program ends only when the login window closes or the exit question is answered Yes.
+    QApplication::setQuitOnLastWindowClosed(false);
+    frmDM = new TfrmDM;
+    // Its creation configures the connection and reads the database before anybody logs in.
+    frmMain = new TfrmMain;
+    frmLogin = new TfrmLogin;
+    frmLogin->Show();
+}

@@ -1,0 +1,103 @@
+#include "core/CPass.h"
+#include "core/Globals.h"
+#include "core/Settings.h"
+#include "core/dm.h"
+#include "platform/db/TADOQuery.h"
+#include "platform/seams.h"
+#include "platform/ui/Messages.h"
+#include "register/D_D.h"
+#include "register/Pic_L.h"
+#include "register/Pic_V.h"
+#include "register/main.h"
+
+// The commands of the main window on the selected card, the current row of ADOQuery1.
+
+namespace {
+bool emptyList(const TADOQuery& list) { return list.RecordCount() == 0; }
+} // namespace
+
+void TfrmMain::SpeedButton1Click()
+{
+    frmD_D = new TfrmD_D(this);
+    frmD_D->setCaption(QStringLiteral("新增 名片"));
+    frmD_D->myCardID = QStringLiteral("0");
+    frmD_D->ShowModal();
+}
+
+void TfrmMain::SpeedButton2Click()
+{
+    if (emptyList(*ADOQuery1)) return;
+    frmD_D = new TfrmD_D(this);
+    frmD_D->setCaption(QStringLiteral("修改 名片"));
+    frmD_D->myCardID = ADOQuery1->FieldByName("ID").AsString();
+    frmD_D->ShowModal();
+}
+
+void TfrmMain::SpeedButton3Click()
+{
+    if (emptyList(*ADOQuery1)) return;
+    const QString id = ADOQuery1->FieldByName("ID").AsString();
+    const int answer = ui::MessageBox(this, QStringLiteral("确认要删除名片信息吗？该删除将不可恢复！"),
+                                      QStringLiteral("删除名片"), ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2);
+    if (answer != ui::IDYES) return;
+    // The card is marked last, so a failure on the way leaves it in the list to be deleted again.
+    const QString deleted = QStringLiteral("是");
+    frmDM->myESQL("UPDATE DJNR SET theDel = ? WHERE DID = ?", {deleted, id.toLongLong()});
+    frmDM->myESQL("UPDATE DList SET theDel = ? WHERE DID = ?", {deleted, id.toLongLong()});
+    frmDM->myESQL("UPDATE D_B SET theDel = ? WHERE ID = ?", {deleted, id.toLongLong()});
+    myRef();
+}
+
+// At either end the cursor stays where it is.
+void TfrmMain::SpeedButton4Click() { ADOQuery1->Prior(); }
+void TfrmMain::SpeedButton5Click() { ADOQuery1->Next(); }
+
+void TfrmMain::SpeedButton6Click()
+{
+    frmCPass = new TfrmCPass(this);
+    frmCPass->ShowModal();
+}
+
+void TfrmMain::SpeedButton8Click()
+{
+    if (emptyList(*ADOQuery1)) return;
+    const QString id = ADOQuery1->FieldByName("ID").AsString();
+    const QString name = ADOQuery1->FieldByName("姓名").AsString();
+    // The visits window of one card comes with the contact history; until then nothing opens.
+    Q_UNUSED(id);
+    Q_UNUSED(name);
+}
+
+void TfrmMain::T1Click()
+{
+    if (emptyList(*ADOQuery1)) return;
+    const QString id = ADOQuery1->FieldByName("ID").AsString();
+    const QString name = ADOQuery1->FieldByName("姓名").AsString();
+    // The anniversaries window of one card comes with the contact history; until then nothing opens.
+    Q_UNUSED(id);
+    Q_UNUSED(name);
+}
+
+void TfrmMain::N7Click()
+{
+    if (emptyList(*ADOQuery1)) return;
+    // Read before the viewer exists, so a hidden column leaves no window behind.
+    const QString caption =
+        ADOQuery1->FieldByName("分类").AsString() + " " + ADOQuery1->FieldByName("姓名").AsString();
+    const QString id = ADOQuery1->FieldByName("ID").AsString();
+    frmPic_V = new TfrmPic_V(this);
+    frmPic_V->setCaption(caption);
+    frmPic_V->myFileName = seams::programDir() + "Photo/" + id + ".jpg";
+    frmPic_V->ShowModal();
+}
+
+void TfrmMain::N8Click()
+{
+    if (emptyList(*ADOQuery1)) return;
+    frmPic_L = new TfrmPic_L(this);
+    frmPic_L->myWhere = myWhere;
+    frmPic_L->ShowModal();
+}
+
+void TfrmMain::SpeedButton12Click() { seams::openUrl("http://" + settings().myHomeHost); }
+void TfrmMain::Label4Click() { seams::openUrl("http://" + settings().myHomeHost + "/"); }

@@ -1,0 +1,90 @@
+#pragma once
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QRandomGenerator>
+
+#include "core/Globals.h"
+#include "core/dm.h"
+#include "platform/jpeg/TJPEGImage.h"
+#include "platform/ui/Messages.h"
+#include "register/main.h"
+#include "support/VorlixTest.h"
+
+// The program's start-up as far as the editor and the photo windows need it: the data module and
+// the main window whose card list the editor refreshes.
+class EditorFixture : public VorlixTest {
+protected:
+    void SetUp() override
+    {
+        VorlixTest::SetUp();
+        ui::setApplicationTitle("沃岚名片管理软件");
+        startWindows();
+    }
+    void TearDown() override
+    {
+        stopWindows();
+        VorlixTest::TearDown();
+    }
+    void startWindows()
+    {
+        frmDM = new TfrmDM;
+        frmMain = new TfrmMain;
+    }
+    void stopWindows()
+    {
+        delete frmMain;
+        frmMain = nullptr;
+        delete frmDM;
+        frmDM = nullptr;
+    }
+
+    QStringList photoFiles() const
+    {
+        return QDir(photoDir()).entryList(QDir::Files, QDir::Name);
+    }
+    static QByteArray fileBytes(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static void writeFile(const QString& path, const QByteArray& bytes)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+        f.write(bytes);
+    }
+    // A picture whose neighbouring pixels differ strongly, so any wrong source pixel shows. Grey
+    // levels only: the encoder's colour subsampling then cannot blur what a test compares.
+    static QImage pattern(int width, int height, quint32 seed = 7)
+    {
+        QRandomGenerator random(seed);
+        QImage image(width, height, QImage::Format_RGB32);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const int g = int(random.bounded(256));
+                image.setPixel(x, y, qRgb(g, g, g));
+            }
+        return image;
+    }
+    // A small JPEG written with the system's own encoder.
+    static QString writeJpeg(const QString& path, int width, int height, bool progressive = false, quint32 seed = 7)
+    {
+        writeFile(path, TJPEGImage::encode(pattern(width, height, seed), 90, progressive));
+        return path;
+    }
+    static QImage decode(const QString& path)
+    {
+        TJPEGImage jpeg;
+        jpeg.LoadFromFile(path);
+        return jpeg.image();
+    }
+    // Insert a card directly; returns its ID.
+    QString addCard(const QString& type, const QString& name, const QString& sex, const QString& del = "否",
+                    const QString& area = QString())
+    {
+        exec("insert into D_B (theDate, theType, BName, BSex, DArea, theDel) values (?, ?, ?, ?, ?, ?)",
+             {QString("2020-01-02"), type, name, sex, area, del});
+        return scalar("select max(ID) from D_B");
+    }
+};

@@ -1,0 +1,415 @@
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest/QTest>
+
+#include "editor_fixture.h"
+#include "platform/seams.h"
+#include "platform/ui/TDBLookupComboBox.h"
+#include "platform/ui/TEdit.h"
+#include "register/D_D.h"
+#include "register/Pic_V.h"
+#include "register/TImage.h"
+
+namespace {
+
+class EditorTest : public EditorFixture {
+protected:
+    // Opens the editor as its openers do and runs the script while it is shown.
+    TfrmD_D* openEditor(const QString& id, const std::function<void(TfrmD_D&)>& script)
+    {
+        auto* editor = new TfrmD_D(frmMain);
+        frmD_D = editor;
+        editor->setCaption(id == "0" ? "新增 名片" : "修改 名片");
+        editor->myCardID = id;
+        onNextModal([&script](QDialog& dialog) { script(static_cast<TfrmD_D&>(dialog)); });
+        editor->ShowModal();
+        return editor;
+    }
+    void chooseNext(const QString& path)
+    {
+        seams::setFileChooser([path](QWidget*, const QString&, const QString& filter) {
+            EXPECT_EQ(filter, "*.jpg");
+            return path;
+        });
+    }
+    static void type(TEdit* edit, const QString& text)
+    {
+        edit->clear();
+        QTest::keyClicks(edit, text);
+    }
+    static void pick(TDBLookupComboBox* box, const QString& text)
+    {
+        const int index = box->findText(text);
+        ASSERT_GE(index, 0) << text.toStdString();
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+    }
+    static void save(TfrmD_D& editor) { QTest::mouseClick(editor.BitBtn1, Qt::LeftButton); }
+    QImage placeholder() { return decode(photoDir() + "no.jpg"); }
+    QString row(const QString& id, const QString& column)
+    {
+        return scalar("select " + column + " from D_B where ID = ?", {id});
+    }
+};
+
+TEST_F(EditorTest, TwoNewCardsInARowThePhotoOnlyForTheFirst)
+{
+    const QString chosen = writeJpeg(programDir() + "chosen.jpg", 40, 30);
+    openEditor("0", [&](TfrmD_D& editor) {
+        // The prepared defaults: no category, sex 男, no province.
+        EXPECT_EQ(editor.DBLookupComboBox2->Text(), "男");
+        EXPECT_EQ(editor.focusWidget(), editor.EditB1);
+        EXPECT_EQ(editor.Image1->Picture(), placeholder());
+
+        pick(editor.DBLookupComboBox1, "客户");
+        type(editor.EditB1, "张三");
+        type(editor.EditB3, "13800000000");
+        type(editor.EditD8, "100000");
+        chooseNext(chosen);
+        QTest::mouseClick(editor.Button1, Qt::LeftButton);
+        EXPECT_EQ(editor.myPicFile, chosen);
+        EXPECT_EQ(editor.Image1->Picture(), decode(chosen));
+        EXPECT_EQ(photoFiles(), QStringList{"no.jpg"}) << "nothing is copied before the save";
+
+        save(editor);
+        EXPECT_EQ(promptTexts(), QStringList{"恭喜！恭喜！名片 新增 保存成功！"});
+        const QString first = scalar("select max(ID) from D_B");
+        EXPECT_EQ(count("select count(*) from D_B"), 1);
+        EXPECT_EQ(row(first, "theDate"), "2024-05-07");
+        EXPECT_EQ(row(first, "theType"), "客户");
+        EXPECT_EQ(row(first, "BName"), "张三");
+        EXPECT_EQ(row(first, "BSex"), "男");
+        EXPECT_EQ(row(first, "BMob"), "13800000000");
+        EXPECT_EQ(row(first, "DPos"), "100000");
+        EXPECT_EQ(row(first, "theDel"), "否");
+        EXPECT_EQ(photoFiles(), (QStringList{first + ".jpg", first + ".jpg_YS.jpg", "no.jpg"}));
+        EXPECT_EQ(fileBytes(photoDir() + first + ".jpg"), fileBytes(chosen));
+        EXPECT_EQ(editor.myPicDest, photoDir() + first + ".jpg");
+        EXPECT_EQ(frmMain->ADOQuery1->RecordCount(), 1) << "the card list was rebuilt";
+
+        // Back in the new-card state, still open.
+        EXPECT_TRUE(editor.isVisible());
+        EXPECT_EQ(editor.Caption(), "新增 名片");
+        EXPECT_EQ(editor.myCardID, "0");
+        EXPECT_TRUE(editor.myPicFile.isEmpty());
+        EXPECT_TRUE(editor.EditB1->text().isEmpty());
+        EXPECT_TRUE(editor.EditB3->text().isEmpty());
+        EXPECT_EQ(editor.Image1->Picture(), placeholder());
+
+        clearPrompts();
+        type(editor.EditB1, "李四");
+        save(editor);
+        EXPECT_EQ(promptTexts(), QStringList{"恭喜！恭喜！名片 新增 保存成功！"});
+        const QString second = scalar("select max(ID) from D_B");
+        EXPECT_NE(second, first);
+        EXPECT_EQ(count("select count(*) from D_B"), 2);
+        // The category picked for the first card was no default: after the save the picker
+        // shows the defaults again, so the second card has none.
+        EXPECT_EQ(row(second, "theType"), "");
+        EXPECT_EQ(row(second, "BMob"), "");
+        EXPECT_EQ(photoFiles(), (QStringList{first + ".jpg", first + ".jpg_YS.jpg", "no.jpg"}));
+        EXPECT_EQ(frmMain->ADOQuery1->RecordCount(), 2);
+        EXPECT_TRUE(editor.isVisible());
+    });
+}
+
+TEST_F(EditorTest, EditLoadsSavesTheFieldsAndCloses)
+{
+    const QString id = addCard("朋友", "王五", "女", "否", "北京");
+    exec("update D_B set BPho = ?, DPos = ?, FDes = ? where ID = ?", {"010-1234", "100086", "备注", id});
+    const QString other = addCard("客户", "赵六", "男");
+    const QString photo = writeJpeg(photoDir() + id + ".jpg", 30, 20);
+    writeJpeg(photoDir() + id + ".jpg_YS.jpg", 100, 120, false, 3);
+
+    auto* editor = openEditor(id, [&](TfrmD_D& editor) {
+        EXPECT_EQ(editor.DBLookupComboBox1->Text(), "朋友");
+        EXPECT_EQ(editor.EditB1->text(), "王五");
+        EXPECT_EQ(editor.DBLookupComboBox2->Text(), "女");
+        EXPECT_EQ(editor.DBLookupComboBox3->Text(), "北京");
+        EXPECT_EQ(editor.EditB2->text(), "010-1234");
+        EXPECT_EQ(editor.EditD8->text(), "100086");
+        EXPECT_EQ(editor.EditF4->text(), "备注");
+        EXPECT_EQ(editor.Image1->Picture(), decode(photoDir() + id + ".jpg_YS.jpg"));
+
+        // Editing into a duplicate of another live card is accepted.
+        pick(editor.DBLookupComboBox1, "客户");
+        type(editor.EditB1, "赵六");
+        pick(editor.DBLookupComboBox2, "男");
+        type(editor.EditD9, "www.example.cn");
+        save(editor);
+        EXPECT_FALSE(editor.isVisible());
+    });
+    EXPECT_EQ(promptTexts(), QStringList{"恭喜！恭喜！名片 修改 保存成功！"});
+    EXPECT_EQ(editor->myCardID, id);
+    EXPECT_EQ(count("select count(*) from D_B"), 2);
+    EXPECT_EQ(row(id, "theType") + row(id, "BName") + row(id, "BSex"), "客户赵六男");
+    EXPECT_EQ(row(id, "DWWW"), "www.example.cn");
+    EXPECT_EQ(row(id, "BPho"), "010-1234");
+    EXPECT_EQ(row(id, "theDate"), "2020-01-02") << "an edit keeps the entry date";
+    EXPECT_EQ(row(other, "BName"), "赵六");
+    // No photo chosen: the stored photo and thumbnail stay as they were.
+    EXPECT_EQ(fileBytes(photoDir() + id + ".jpg"), fileBytes(photo));
+    EXPECT_EQ(photoFiles(), (QStringList{id + ".jpg", id + ".jpg_YS.jpg", "no.jpg"}));
+}
+
+TEST_F(EditorTest, DuplicateTestOnlyForNewCardsAndOnlyAmongLiveCards)
+{
+    addCard("客户", "张三", "男");
+    addCard("朋友", "李四", "女", "是"); // deleted
+    const struct {
+        const char* type;
+        const char* name;
+        const char* sex;
+        const char* refusal; // nullptr: saved
+    } kCases[] = {
+        {"客户", "张三", "男", "客户 张三 男 已经存在！"},
+        {"朋友", "李四", "女", nullptr},
+        {"客户", "张三", "女", nullptr},
+        {"同事", "张三", "男", nullptr},
+    };
+    openEditor("0", [&](TfrmD_D& editor) {
+        for (const auto& c : kCases) {
+            SCOPED_TRACE(c.name);
+            clearPrompts();
+            const int before = count("select count(*) from D_B");
+            pick(editor.DBLookupComboBox1, c.type);
+            pick(editor.DBLookupComboBox2, c.sex);
+            type(editor.EditB1, c.name);
+            editor.EditB2->setFocus();
+            save(editor);
+            if (c.refusal) {
+                EXPECT_EQ(promptTexts(), QStringList{c.refusal});
+                EXPECT_EQ(count("select count(*) from D_B"), before);
+                EXPECT_EQ(editor.focusWidget(), editor.EditB1);
+                EXPECT_EQ(editor.EditB1->text(), c.name) << "a refusal keeps the inputs";
+            } else {
+                EXPECT_EQ(promptTexts(), QStringList{"恭喜！恭喜！名片 新增 保存成功！"});
+                EXPECT_EQ(count("select count(*) from D_B"), before + 1);
+            }
+        }
+    });
+}
+
+TEST_F(EditorTest, EmptyPickersTakePartAsEmptyTexts)
+{
+    // Without exactly one default row a new card starts with empty pickers.
+    exec("delete from D_Mr");
+    addCard("", "无名", "");
+    openEditor("0", [&](TfrmD_D& editor) {
+        EXPECT_TRUE(editor.DBLookupComboBox1->Text().isEmpty());
+        EXPECT_TRUE(editor.DBLookupComboBox2->Text().isEmpty());
+        type(editor.EditB1, "无名");
+        save(editor);
+        EXPECT_EQ(promptTexts(), QStringList{" 无名  已经存在！"});
+        clearPrompts();
+        type(editor.EditB1, "有名");
+        save(editor);
+        EXPECT_EQ(promptTexts(), QStringList{"恭喜！恭喜！名片 新增 保存成功！"});
+    });
+    const QString id = scalar("select max(ID) from D_B");
+    EXPECT_EQ(row(id, "BName"), "有名");
+    EXPECT_EQ(row(id, "theType") + row(id, "BSex") + row(id, "DArea"), "");
+}
+
+TEST_F(EditorTest, EmptyNameRefusedBlanksAccepted)
+{
+    openEditor("0", [&](TfrmD_D& editor) {
+        type(editor.EditB2, "010");
+        editor.EditB2->setFocus();
+        save(editor);
+        EXPECT_EQ(promptTexts(), QStringList{"姓名 不能为空！"});
+        EXPECT_EQ(editor.focusWidget(), editor.EditB1);
+        EXPECT_EQ(count("select count(*) from D_B"), 0);
+
+        clearPrompts();
+        type(editor.EditB1, "   ");
+        save(editor);
+        EXPECT_EQ(promptTexts(), QStringList{"恭喜！恭喜！名片 新增 保存成功！"});
+    });
+    EXPECT_EQ(scalar("select BName from D_B"), "   ");
+}
+
+TEST_F(EditorTest, ValueGoneFromItsLookupShowsEmptyAndSavesEmpty)
+{
+    const QString id = addCard("旧分类", "钱七", "男", "否", "火星");
+    openEditor(id, [&](TfrmD_D& editor) {
+        EXPECT_TRUE(editor.DBLookupComboBox1->Text().isEmpty());
+        EXPECT_TRUE(editor.DBLookupComboBox3->Text().isEmpty());
+        EXPECT_EQ(editor.DBLookupComboBox2->Text(), "男");
+        save(editor);
+    });
+    EXPECT_EQ(row(id, "theType"), "");
+    EXPECT_EQ(row(id, "DArea"), "");
+    EXPECT_EQ(row(id, "BSex"), "男");
+}
+
+TEST_F(EditorTest, InputsTakeTheirByteLimits)
+{
+    auto* editor = new TfrmD_D(frmMain);
+    for (const auto& input : TfrmD_D::kInputs) {
+        if (!input.edit) continue;
+        TEdit* edit = editor->*input.edit;
+        SCOPED_TRACE(input.column);
+        // Typing past the limit is refused: ASCII counts one byte, Chinese two.
+        type(edit, QString(input.maxBytes + 5, 'x'));
+        EXPECT_EQ(edit->text().size(), input.maxBytes);
+        type(edit, QString(input.maxBytes, QChar(0x4E2D)));
+        EXPECT_EQ(edit->text().size(), input.maxBytes / 2);
+    }
+    const struct {
+        TEdit* edit;
+        int bytes;
+    } kLimits[] = {{editor->EditB1, 20}, {editor->EditB8, 200}, {editor->EditD8, 10}, {editor->EditF4, 200},
+                   {editor->EditD1, 20}, {editor->EditB4, 50}};
+    for (const auto& c : kLimits) EXPECT_EQ(c.edit->MaxLength(), c.bytes);
+}
+
+TEST_F(EditorTest, LayoutTabOrderAndNoDefaultButton)
+{
+    auto* editor = new TfrmD_D(frmMain);
+    EXPECT_EQ(editor->size(), QSize(860 - TForm::kFrameWidth, 470 - TForm::kFrameHeight));
+    EXPECT_EQ(editor->GroupBox2->geometry(), QRect(16, 164, 809, 120));
+    EXPECT_EQ(editor->Image1->geometry(), QRect(678, 20, 100, 120));
+    EXPECT_EQ(editor->Image1->parentWidget(), editor->GroupBox1);
+    EXPECT_EQ(editor->EditD9->geometry(), QRect(672, 83, 121, 22));
+    EXPECT_EQ(editor->EditF4->geometry(), QRect(72, 52, 721, 22));
+    EXPECT_EQ(editor->Label25->text(), "照       片：");
+    EXPECT_EQ(editor->BitBtn1->geometry(), QRect(620, 388, 75, 25));
+    EXPECT_FALSE(editor->BitBtn1->icon().isNull());
+
+    QList<QWidget*> order;
+    QWidget* w = editor->DBLookupComboBox1;
+    for (int i = 0; i < 27; ++i, w = w->nextInFocusChain()) {
+        while (w->focusPolicy() == Qt::NoFocus || !w->isWidgetType()) w = w->nextInFocusChain();
+        order << w;
+    }
+    QList<QWidget*> expected;
+    for (const auto& input : TfrmD_D::kInputs)
+        expected << (input.edit ? static_cast<QWidget*>(editor->*input.edit) : editor->*input.picker);
+    expected << editor->BitBtn1 << editor->BitBtn2 << editor->Button1;
+    EXPECT_EQ(order, expected);
+
+    for (auto* b : {editor->Button1, editor->BitBtn1, editor->BitBtn2}) {
+        EXPECT_FALSE(b->isDefault());
+        EXPECT_FALSE(b->autoDefault());
+    }
+}
+
+TEST_F(EditorTest, ExitSavesNothingAndTouchesNoFile)
+{
+    const QString chosen = writeJpeg(programDir() + "chosen.jpg", 20, 20);
+    openEditor("0", [&](TfrmD_D& editor) {
+        type(editor.EditB1, "张三");
+        chooseNext(chosen);
+        QTest::mouseClick(editor.Button1, Qt::LeftButton);
+        QTest::mouseClick(editor.BitBtn2, Qt::LeftButton);
+        EXPECT_FALSE(editor.isVisible());
+    });
+    EXPECT_EQ(count("select count(*) from D_B"), 0);
+    EXPECT_EQ(photoFiles(), QStringList{"no.jpg"});
+    EXPECT_TRUE(prompts.empty());
+}
+
+TEST_F(EditorTest, ChosenFileThatIsNoJpegShowsTheDecodersMessageAndChangesNothing)
+{
+    const QString good = writeJpeg(programDir() + "good.jpg", 20, 10);
+    const QString text = programDir() + "text.jpg";
+    writeFile(text, "not a picture at all");
+    const QString truncated = programDir() + "truncated.jpg";
+    writeFile(truncated, fileBytes(writeJpeg(programDir() + "whole.jpg", 64, 64)).left(300));
+
+    openEditor("0", [&](TfrmD_D& editor) {
+        chooseNext(good);
+        QTest::mouseClick(editor.Button1, Qt::LeftButton);
+        for (const QString& bad : {text, truncated, programDir() + "missing.jpg"}) {
+            SCOPED_TRACE(bad.toStdString());
+            clearPrompts();
+            chooseNext(bad);
+            QTest::mouseClick(editor.Button1, Qt::LeftButton);
+            ASSERT_EQ(prompts.size(), 1u);
+            EXPECT_EQ(prompts[0].kind, ui::Prompt::Error);
+            EXPECT_FALSE(prompts[0].text.isEmpty());
+            EXPECT_EQ(editor.myPicFile, good);
+            EXPECT_EQ(editor.Image1->Picture(), decode(good));
+        }
+        // Cancelling the chooser changes nothing either.
+        clearPrompts();
+        chooseNext(QString());
+        QTest::mouseClick(editor.Button1, Qt::LeftButton);
+        EXPECT_TRUE(prompts.empty());
+        EXPECT_EQ(editor.myPicFile, good);
+    });
+}
+
+TEST_F(EditorTest, MissingPlaceholderShowsTheErrorAndTheWindowOpensFilled)
+{
+    QFile::remove(photoDir() + "no.jpg");
+    bool shown = false;
+    openEditor("0", [&](TfrmD_D& editor) {
+        shown = editor.isVisible();
+        EXPECT_EQ(editor.DBLookupComboBox2->Text(), "男");
+        EXPECT_TRUE(editor.Image1->Picture().isNull());
+        EXPECT_EQ(editor.focusWidget(), editor.EditB1);
+    });
+    EXPECT_TRUE(shown);
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0].kind, ui::Prompt::Error);
+}
+
+TEST_F(EditorTest, PhotoBoxOpensTheViewerOnlyForASavedCard)
+{
+    const QString id = addCard("客户", "张三", "男");
+    openEditor("0", [&](TfrmD_D& editor) {
+        QTest::mouseClick(editor.Image1, Qt::LeftButton);
+        EXPECT_TRUE(editor.findChildren<TfrmPic_V*>().isEmpty());
+    });
+    EXPECT_EQ(modalCaptions.size(), 1u);
+
+    QString viewerFile;
+    auto* editor = openEditor(id, [&](TfrmD_D& editor) {
+        type(editor.EditB1, "张三丰");
+        onNextModal([&](QDialog& dialog) { viewerFile = static_cast<TfrmPic_V&>(dialog).myFileName; });
+        QTest::mouseClick(editor.Image1, Qt::LeftButton);
+    });
+    ASSERT_EQ(modalCaptions.size(), 3u);
+    EXPECT_EQ(modalCaptions[2], "客户 张三丰");
+    // The stored photo is missing, so the viewer fell back to the placeholder.
+    EXPECT_EQ(viewerFile, photoDir() + "no.jpg");
+    EXPECT_EQ(frmPic_V->parent(), editor);
+}
+
+TEST_F(EditorTest, ANewPhotoReplacesPhotoAndThumbnail)
+{
+    const QString id = addCard("客户", "张三", "男");
+    writeJpeg(photoDir() + id + ".jpg", 30, 20, false, 1);
+    writeFile(photoDir() + id + ".jpg_YS.jpg", "old thumbnail");
+    const QString chosen = writeJpeg(programDir() + "new.jpg", 50, 60, false, 2);
+    openEditor(id, [&](TfrmD_D& editor) {
+        chooseNext(chosen);
+        QTest::mouseClick(editor.Button1, Qt::LeftButton);
+        save(editor);
+    });
+    EXPECT_EQ(promptTexts(), QStringList{"恭喜！恭喜！名片 修改 保存成功！"});
+    EXPECT_EQ(fileBytes(photoDir() + id + ".jpg"), fileBytes(chosen));
+    EXPECT_EQ(decode(photoDir() + id + ".jpg_YS.jpg").size(), QSize(100, 120));
+    EXPECT_EQ(photoFiles(), (QStringList{id + ".jpg", id + ".jpg_YS.jpg", "no.jpg"}));
+}
+
+TEST_F(EditorTest, PathsWithBlanksQuotesAndChineseWork)
+{
+    const QString dir = programDir() + "我的 \"照片\" it's/";
+    QDir().mkpath(dir);
+    const QString chosen = writeJpeg(dir + "名片 'a' \"b\".jpg", 33, 44);
+    openEditor("0", [&](TfrmD_D& editor) {
+        type(editor.EditB1, "张三");
+        chooseNext(chosen);
+        QTest::mouseClick(editor.Button1, Qt::LeftButton);
+        save(editor);
+    });
+    const QString id = scalar("select max(ID) from D_B");
+    EXPECT_EQ(fileBytes(photoDir() + id + ".jpg"), fileBytes(chosen));
+    EXPECT_EQ(decode(photoDir() + id + ".jpg_YS.jpg").size(), QSize(100, 120));
+}
+
+} // namespace

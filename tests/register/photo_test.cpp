@@ -1,0 +1,276 @@
+#include <QGroupBox>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QtTest/QTest>
+#include <cstdlib>
+
+#include "editor_fixture.h"
+#include "platform/seams.h"
+#include "register/D_D.h"
+#include "register/PhotoStore.h"
+#include "register/Pic_L.h"
+#include "register/Pic_V.h"
+#include "register/TImage.h"
+
+namespace {
+
+class PhotoTest : public EditorFixture {
+protected:
+    // Largest difference of one channel between two pictures of the same size.
+    static int maxDifference(const QImage& a, const QImage& b)
+    {
+        int worst = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                  std::abs(qBlue(p) - qBlue(q))});
+            }
+        return worst;
+    }
+    void makeThumbnail(const QString& path)
+    {
+        auto* editor = new TfrmD_D(frmMain);
+        editor->myImage_YS(path, 100, 120);
+    }
+    TfrmPic_L* openList(const CardWhere& where, const std::function<void(TfrmPic_L&)>& script = {})
+    {
+        frmPic_L = new TfrmPic_L(frmMain);
+        frmPic_L->myWhere = where;
+        onNextModal([script](QDialog& dialog) {
+            if (script) script(static_cast<TfrmPic_L&>(dialog));
+        });
+        frmPic_L->ShowModal();
+        return frmPic_L;
+    }
+    static QList<QGroupBox*> tiles(TfrmPic_L& list)
+    {
+        return list.TilePanel->findChildren<QGroupBox*>(QString(), Qt::FindDirectChildrenOnly);
+    }
+    static TImage* tileImage(QGroupBox* tile) { return tile->findChild<TImage*>(); }
+};
+
+TEST_F(PhotoTest, ThumbnailIsTheNearestNeighbourStretchInEveryShape)
+{
+    const struct {
+        int width, height;
+        bool progressive;
+    } kCases[] = {{7, 5, false}, {7, 5, true}, {300, 90, false}, {50, 400, true}, {100, 120, false}, {1, 1, false},
+                  {233, 377, false}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << (c.progressive ? " progressive" : ""));
+        const QString path = writeJpeg(photoDir() + "5.jpg", c.width, c.height, c.progressive);
+        QFile::remove(path + "_YS.jpg");
+        makeThumbnail(path);
+
+        TJPEGImage thumbnail;
+        thumbnail.LoadFromFile(path + "_YS.jpg");
+        EXPECT_EQ(thumbnail.image().size(), QSize(100, 120));
+        EXPECT_EQ(thumbnail.ProgressiveEncoding(), c.progressive);
+        EXPECT_FALSE(QFile::exists(path + "_temp.jpg"));
+
+        // Each target pixel takes the source pixel under its centre; grey pictures keep the
+        // encoder's error small, a wrong source pixel shows as a large one.
+        const QImage source = decode(path);
+        QImage expected(100, 120, QImage::Format_RGB32);
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 100; ++x)
+                expected.setPixel(x, y, source.pixel(int((x + 0.5) * c.width / 100), int((y + 0.5) * c.height / 120)));
+        EXPECT_LE(maxDifference(thumbnail.image(), expected), 12);
+    }
+}
+
+TEST_F(PhotoTest, ThumbnailRoutineNeverReplacesAThumbnailAndNeedsAFile)
+{
+    const QString path = writeJpeg(photoDir() + "8.jpg", 20, 20);
+    writeFile(path + "_YS.jpg", "kept");
+    makeThumbnail(path);
+    EXPECT_EQ(fileBytes(path + "_YS.jpg"), "kept");
+    EXPECT_FALSE(QFile::exists(path + "_temp.jpg"));
+
+    makeThumbnail(photoDir() + "9.jpg");
+    EXPECT_EQ(photoFiles(), (QStringList{"8.jpg", "8.jpg_YS.jpg", "no.jpg"}));
+}
+
+TEST_F(PhotoTest, TruncatedPhotoIsRefusedWithAMessage)
+{
+    const QString path = photoDir() + "4.jpg";
+    writeFile(path, fileBytes(writeJpeg(programDir() + "whole.jpg", 80, 80)).left(400));
+    try {
+        makeThumbnail(path);
+        FAIL() << "a truncated JPEG was accepted";
+    } catch (const EJPEG& e) {
+        EXPECT_STRNE(e.what(), "");
+    }
+    EXPECT_FALSE(QFile::exists(path + "_YS.jpg"));
+}
+
+TEST_F(PhotoTest, ThumbnailInAFolderWithBlanksQuotesAndChinese)
+{
+    const QString dir = programDir() + "照片 \"夹\" it's/";
+    QDir().mkpath(dir);
+    const QString path = writeJpeg(dir + "名 片's \"1\".jpg", 64, 48, true);
+    makeThumbnail(path);
+    TJPEGImage thumbnail;
+    thumbnail.LoadFromFile(path + "_YS.jpg");
+    EXPECT_EQ(thumbnail.image().size(), QSize(100, 120));
+    EXPECT_TRUE(thumbnail.ProgressiveEncoding());
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files).size(), 2);
+}
+
+TEST_F(PhotoTest, CopyReplacesOnlyWithACompleteCopy)
+{
+    const QString dest = photoDir() + "3.jpg";
+    writeFile(dest, "old photo");
+    EXPECT_FALSE(photostore::copyReplacing(programDir() + "missing.jpg", dest));
+    EXPECT_EQ(fileBytes(dest), "old photo");
+    const QString source = writeJpeg(programDir() + "new.jpg", 10, 10);
+    EXPECT_TRUE(photostore::copyReplacing(source, dest));
+    EXPECT_EQ(fileBytes(dest), fileBytes(source));
+    EXPECT_EQ(photoFiles(), (QStringList{"3.jpg", "no.jpg"}));
+}
+
+TEST_F(PhotoTest, ListShowsTheLiveCardsOfTheConditionInIdOrder)
+{
+    QStringList ids;
+    for (int i = 0; i < 9; ++i) ids << addCard(i % 2 ? "朋友" : "客户", QString("卡%1").arg(i), "男");
+    const QString deleted = addCard("客户", "已删", "男", "是");
+    writeJpeg(photoDir() + ids[1] + ".jpg_YS.jpg", 100, 120, false, 11);
+    writeJpeg(photoDir() + ids[7] + ".jpg", 100, 120); // photo without thumbnail: placeholder
+
+    auto* list = openList({}, [&](TfrmPic_L& list) {
+        EXPECT_EQ(list.Caption(), "照片列表");
+        EXPECT_EQ(list.size(), QSize(910 - TForm::kFrameWidth, 520 - TForm::kFrameHeight));
+        const auto made = tiles(list);
+        ASSERT_EQ(made.size(), 9);
+        for (int n = 0; n < 9; ++n) {
+            SCOPED_TRACE(n);
+            QGroupBox* tile = made[n];
+            EXPECT_EQ(tile->geometry(), QRect((n % 7) * 124 + 16, (n / 7) * 150 + 8, 116, 144));
+            EXPECT_EQ(tile->title(), QString(n % 2 ? "朋友" : "客户") + " " + QString("卡%1").arg(n));
+            TImage* image = tileImage(tile);
+            ASSERT_TRUE(image);
+            EXPECT_EQ(image->objectName(), "Img_" + ids[n]);
+            EXPECT_EQ(image->geometry(), QRect(8, 16, 100, 120));
+            EXPECT_TRUE(image->alignment() & Qt::AlignHCenter);
+            EXPECT_EQ(image->Picture(), decode(n == 1 ? photoDir() + ids[1] + ".jpg_YS.jpg" : photoDir() + "no.jpg"));
+        }
+        EXPECT_EQ(made[7]->pos(), QPoint(16, 158)) << "the eighth card starts the second row";
+    });
+    EXPECT_TRUE(list->findChildren<TImage*>("Img_" + deleted).isEmpty());
+    EXPECT_TRUE(prompts.empty());
+
+    // The main window's condition applies, its values bound.
+    CardWhere where;
+    where.add("theType = ?", {"朋友"});
+    openList(where, [&](TfrmPic_L& list) {
+        const auto made = tiles(list);
+        ASSERT_EQ(made.size(), 4);
+        EXPECT_EQ(tileImage(made[0])->objectName(), "Img_" + ids[1]);
+        EXPECT_EQ(tileImage(made[3])->objectName(), "Img_" + ids[7]);
+    });
+}
+
+TEST_F(PhotoTest, ListScrollsWhenTheTilesPassTheClientArea)
+{
+    for (int i = 0; i < 7 * 5; ++i) addCard("客户", QString::number(i), "男");
+    openList({}, [&](TfrmPic_L& list) {
+        processEvents();
+        EXPECT_EQ(tiles(list).size(), 35);
+        EXPECT_GT(list.ScrollBox1->verticalScrollBar()->maximum(), 0);
+        EXPECT_EQ(list.ScrollBox1->horizontalScrollBar()->maximum(), 0);
+    });
+}
+
+TEST_F(PhotoTest, ListWithoutPlaceholderStopsAtTheFirstFailingTile)
+{
+    const QString first = addCard("客户", "有图", "男");
+    addCard("客户", "无图", "男");
+    addCard("客户", "也无图", "男");
+    writeJpeg(photoDir() + first + ".jpg_YS.jpg", 100, 120);
+    QFile::remove(photoDir() + "no.jpg");
+    bool shown = false;
+    openList({}, [&](TfrmPic_L& list) {
+        shown = list.isVisible();
+        const auto made = tiles(list);
+        ASSERT_EQ(made.size(), 2);
+        EXPECT_FALSE(tileImage(made[0])->Picture().isNull());
+        EXPECT_TRUE(tileImage(made[1])->Picture().isNull());
+    });
+    EXPECT_TRUE(shown);
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0].kind, ui::Prompt::Error);
+}
+
+TEST_F(PhotoTest, TileClickOpensTheViewerOfItsCard)
+{
+    const QString id = addCard("朋友", "张三", "女");
+    const QString photo = writeJpeg(photoDir() + id + ".jpg", 40, 30);
+    QString viewerFile;
+    QImage viewerPicture;
+    auto* list = openList({}, [&](TfrmPic_L& list) {
+        onNextModal([&](QDialog& dialog) {
+            auto& viewer = static_cast<TfrmPic_V&>(dialog);
+            viewerFile = viewer.myFileName;
+            viewerPicture = viewer.Image1->Picture();
+        });
+        QTest::mouseClick(tileImage(tiles(list)[0]), Qt::LeftButton);
+
+        // A name too short for an ID does nothing.
+        QObject shortName;
+        shortName.setObjectName("Img_");
+        list.myClick(&shortName);
+    });
+    ASSERT_EQ(modalCaptions.size(), 2u);
+    EXPECT_EQ(modalCaptions[1], "朋友 张三");
+    EXPECT_EQ(viewerFile, photo);
+    EXPECT_EQ(viewerPicture, decode(photo));
+    EXPECT_EQ(frmPic_V->parent(), list);
+}
+
+TEST_F(PhotoTest, ViewerShowsThePictureUnscaledFromTheTopLeft)
+{
+    const QString big = writeJpeg(photoDir() + "1.jpg", 900, 700);
+    const struct {
+        QString file;
+        QString shown;
+    } kCases[] = {{big, big}, {photoDir() + "2.jpg", photoDir() + "no.jpg"}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.file.toStdString());
+        frmPic_V = new TfrmPic_V(frmMain);
+        frmPic_V->myFileName = c.file;
+        onNextModal([&](QDialog& dialog) {
+            auto& viewer = static_cast<TfrmPic_V&>(dialog);
+            EXPECT_EQ(viewer.myFileName, c.shown);
+            EXPECT_EQ(viewer.Image1->Picture(), decode(c.shown));
+            EXPECT_EQ(viewer.Image1->geometry(), viewer.rect());
+            EXPECT_EQ(viewer.Image1->alignment(), Qt::AlignLeft | Qt::AlignTop);
+            EXPECT_FALSE(viewer.Image1->hasScaledContents());
+            // The border can be dragged; the picture box follows.
+            viewer.resize(700, 300);
+            EXPECT_EQ(viewer.size(), QSize(700, 300));
+            EXPECT_EQ(viewer.Image1->geometry(), viewer.rect());
+        });
+        frmPic_V->ShowModal();
+        EXPECT_EQ(frmPic_V->Caption(), "");
+    }
+    EXPECT_TRUE(prompts.empty());
+}
+
+TEST_F(PhotoTest, ViewerWithoutPlaceholderOpensEmpty)
+{
+    QFile::remove(photoDir() + "no.jpg");
+    frmPic_V = new TfrmPic_V(frmMain);
+    frmPic_V->myFileName = photoDir() + "7.jpg";
+    bool shown = false;
+    onNextModal([&](QDialog& dialog) {
+        shown = dialog.isVisible();
+        EXPECT_TRUE(static_cast<TfrmPic_V&>(dialog).Image1->Picture().isNull());
+    });
+    frmPic_V->ShowModal();
+    EXPECT_TRUE(shown);
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0].kind, ui::Prompt::Error);
+}
+
+} // namespace
