@@ -9,34 +9,17 @@
 #include "platform/jpeg/TJPEGImage.h"
 #include "platform/ui/Messages.h"
 #include "register/main.h"
-#include "support/VorlixTest.h"
+#include "support/StartedApp.h"
 
-// The program's start-up as far as the editor and the photo windows need it: the data module and
-// the main window whose card list the editor refreshes.
-class EditorFixture : public VorlixTest {
+// After the program's start-up: the data module and the main window whose card list the editor
+// refreshes and which owns the windows under test.
+class EditorFixture : public StartedApp {
 protected:
     void SetUp() override
     {
-        VorlixTest::SetUp();
-        ui::setApplicationTitle("沃岚名片管理软件");
-        startWindows();
-    }
-    void TearDown() override
-    {
-        stopWindows();
-        VorlixTest::TearDown();
-    }
-    void startWindows()
-    {
-        frmDM = new TfrmDM;
-        frmMain = new TfrmMain;
-    }
-    void stopWindows()
-    {
-        delete frmMain;
-        frmMain = nullptr;
-        delete frmDM;
-        frmDM = nullptr;
+        StartedApp::SetUp();
+        startApp();
+        clearPrompts();
     }
 
     QStringList photoFiles() const
@@ -79,12 +62,10 @@ protected:
         jpeg.LoadFromFile(path);
         return jpeg.image();
     }
-    // Insert a card directly; returns its ID.
-    QString addCard(const QString& type, const QString& name, const QString& sex, const QString& del = "否",
+    // A card put into the database directly, entered on 2020-01-02; returns its ID.
+    QString newCard(const QString& type, const QString& name, const QString& sex, const QString& del = "否",
                     const QString& area = QString())
     {
-        exec("insert into D_B (theDate, theType, BName, BSex, DArea, theDel) values (?, ?, ?, ?, ?, ?)",
-             {QString("2020-01-02"), type, name, sex, area, del});
-        return scalar("select max(ID) from D_B");
+        return QString::number(addCard(name, type, sex, area, "2020-01-02", del));
     }
 };

@@ -36,7 +36,7 @@ protected:
     static void type(TEdit* edit, const QString& text)
     {
         edit->clear();
-        QTest::keyClicks(edit, text);
+        typeText(edit, text);
     }
     static void pick(TDBLookupComboBox* box, const QString& text)
     {
@@ -116,9 +116,9 @@ TEST_F(EditorTest, TwoNewCardsInARowThePhotoOnlyForTheFirst)
 
 TEST_F(EditorTest, EditLoadsSavesTheFieldsAndCloses)
 {
-    const QString id = addCard("朋友", "王五", "女", "否", "北京");
+    const QString id = newCard("朋友", "王五", "女", "否", "北京");
     exec("update D_B set BPho = ?, DPos = ?, FDes = ? where ID = ?", {"010-1234", "100086", "备注", id});
-    const QString other = addCard("客户", "赵六", "男");
+    const QString other = newCard("客户", "赵六", "男");
     const QString photo = writeJpeg(photoDir() + id + ".jpg", 30, 20);
     writeJpeg(photoDir() + id + ".jpg_YS.jpg", 100, 120, false, 3);
 
@@ -155,8 +155,8 @@ TEST_F(EditorTest, EditLoadsSavesTheFieldsAndCloses)
 
 TEST_F(EditorTest, DuplicateTestOnlyForNewCardsAndOnlyAmongLiveCards)
 {
-    addCard("客户", "张三", "男");
-    addCard("朋友", "李四", "女", "是"); // deleted
+    newCard("客户", "张三", "男");
+    newCard("朋友", "李四", "女", "是"); // deleted
     const struct {
         const char* type;
         const char* name;
@@ -195,7 +195,7 @@ TEST_F(EditorTest, EmptyPickersTakePartAsEmptyTexts)
 {
     // Without exactly one default row a new card starts with empty pickers.
     exec("delete from D_Mr");
-    addCard("", "无名", "");
+    newCard("", "无名", "");
     openEditor("0", [&](TfrmD_D& editor) {
         EXPECT_TRUE(editor.DBLookupComboBox1->Text().isEmpty());
         EXPECT_TRUE(editor.DBLookupComboBox2->Text().isEmpty());
@@ -232,7 +232,7 @@ TEST_F(EditorTest, EmptyNameRefusedBlanksAccepted)
 
 TEST_F(EditorTest, ValueGoneFromItsLookupShowsEmptyAndSavesEmpty)
 {
-    const QString id = addCard("旧分类", "钱七", "男", "否", "火星");
+    const QString id = newCard("旧分类", "钱七", "男", "否", "火星");
     openEditor(id, [&](TfrmD_D& editor) {
         EXPECT_TRUE(editor.DBLookupComboBox1->Text().isEmpty());
         EXPECT_TRUE(editor.DBLookupComboBox3->Text().isEmpty());
@@ -359,7 +359,7 @@ TEST_F(EditorTest, MissingPlaceholderShowsTheErrorAndTheWindowOpensFilled)
 
 TEST_F(EditorTest, PhotoBoxOpensTheViewerOnlyForASavedCard)
 {
-    const QString id = addCard("客户", "张三", "男");
+    const QString id = newCard("客户", "张三", "男");
     openEditor("0", [&](TfrmD_D& editor) {
         QTest::mouseClick(editor.Image1, Qt::LeftButton);
         EXPECT_TRUE(editor.findChildren<TfrmPic_V*>().isEmpty());
@@ -381,7 +381,7 @@ TEST_F(EditorTest, PhotoBoxOpensTheViewerOnlyForASavedCard)
 
 TEST_F(EditorTest, ANewPhotoReplacesPhotoAndThumbnail)
 {
-    const QString id = addCard("客户", "张三", "男");
+    const QString id = newCard("客户", "张三", "男");
     writeJpeg(photoDir() + id + ".jpg", 30, 20, false, 1);
     writeFile(photoDir() + id + ".jpg_YS.jpg", "old thumbnail");
     const QString chosen = writeJpeg(programDir() + "new.jpg", 50, 60, false, 2);

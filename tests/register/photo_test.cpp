@@ -133,8 +133,8 @@ TEST_F(PhotoTest, CopyReplacesOnlyWithACompleteCopy)
 TEST_F(PhotoTest, ListShowsTheLiveCardsOfTheConditionInIdOrder)
 {
     QStringList ids;
-    for (int i = 0; i < 9; ++i) ids << addCard(i % 2 ? "朋友" : "客户", QString("卡%1").arg(i), "男");
-    const QString deleted = addCard("客户", "已删", "男", "是");
+    for (int i = 0; i < 9; ++i) ids << newCard(i % 2 ? "朋友" : "客户", QString("卡%1").arg(i), "男");
+    const QString deleted = newCard("客户", "已删", "男", "是");
     writeJpeg(photoDir() + ids[1] + ".jpg_YS.jpg", 100, 120, false, 11);
     writeJpeg(photoDir() + ids[7] + ".jpg", 100, 120); // photo without thumbnail: placeholder
 
@@ -173,7 +173,7 @@ TEST_F(PhotoTest, ListShowsTheLiveCardsOfTheConditionInIdOrder)
 
 TEST_F(PhotoTest, ListScrollsWhenTheTilesPassTheClientArea)
 {
-    for (int i = 0; i < 7 * 5; ++i) addCard("客户", QString::number(i), "男");
+    for (int i = 0; i < 7 * 5; ++i) newCard("客户", QString::number(i), "男");
     openList({}, [&](TfrmPic_L& list) {
         processEvents();
         EXPECT_EQ(tiles(list).size(), 35);
@@ -184,9 +184,9 @@ TEST_F(PhotoTest, ListScrollsWhenTheTilesPassTheClientArea)
 
 TEST_F(PhotoTest, ListWithoutPlaceholderStopsAtTheFirstFailingTile)
 {
-    const QString first = addCard("客户", "有图", "男");
-    addCard("客户", "无图", "男");
-    addCard("客户", "也无图", "男");
+    const QString first = newCard("客户", "有图", "男");
+    newCard("客户", "无图", "男");
+    newCard("客户", "也无图", "男");
     writeJpeg(photoDir() + first + ".jpg_YS.jpg", 100, 120);
     QFile::remove(photoDir() + "no.jpg");
     bool shown = false;
@@ -204,7 +204,7 @@ TEST_F(PhotoTest, ListWithoutPlaceholderStopsAtTheFirstFailingTile)
 
 TEST_F(PhotoTest, TileClickOpensTheViewerOfItsCard)
 {
-    const QString id = addCard("朋友", "张三", "女");
+    const QString id = newCard("朋友", "张三", "女");
     const QString photo = writeJpeg(photoDir() + id + ".jpg", 40, 30);
     QString viewerFile;
     QImage viewerPicture;
