@@ -1,6 +1,7 @@
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
 #include <QImage>
+#include <QLineEdit>
 #include <QtTest/QTest>
 #include <map>
 
@@ -27,8 +28,13 @@ protected:
         query.Connection = &connection;
         source.setDataSet(&query);
         grid.setDataSource(&source);
-        grid.resize(600, 300);
-        grid.show();
+        window.resize(640, 680);
+        edit.setGeometry(0, 0, 100, 22);
+        grid.setGeometry(0, 30, 600, 300);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        edit.setFocus(); // the grid is no tab stop: the focus starts elsewhere
+        processEvents();
     }
 
     void open(const QString& sql)
@@ -50,7 +56,9 @@ protected:
     TADOConnection connection{"GridConnection"};
     TADOQuery query{"ADOQuery1"};
     TDataSource source;
-    TDBGrid grid;
+    QWidget window;
+    QLineEdit edit{&window};
+    TDBGrid grid{&window};
 };
 
 const char* kLayout = "SELECT ID, theName, theV, theWidth FROM D_XS ORDER BY theInt";
@@ -107,14 +115,18 @@ TEST_F(UiGridTest, CurrentRowAndCursorFollowEachOther)
     EXPECT_EQ(indicator(0), "\u25B6");
 
     query.setRecNo(10);
+    processEvents(); // the grid catches up once the moving code is done
     EXPECT_EQ(currentRow(), 9);
     EXPECT_EQ(indicator(9), "\u25B6");
     EXPECT_EQ(indicator(0), "");
-    query.Last();
+    for (query.First(); !query.Eof(); query.Next()) {
+    }
+    processEvents();
     EXPECT_EQ(currentRow(), 24);
-    EXPECT_TRUE(grid.viewport()->rect().intersects(grid.visualRect(grid.model()->index(24, 0))));
+    EXPECT_TRUE(grid.viewport()->rect().contains(grid.visualRect(grid.model()->index(24, 0))));
 
     query.First();
+    processEvents();
     clickCell(3, 2);
     EXPECT_EQ(query.RecNo(), 4);
     EXPECT_EQ(query.FieldByName("theV").AsString(), "固定电话");
@@ -122,11 +134,12 @@ TEST_F(UiGridTest, CurrentRowAndCursorFollowEachOther)
     QTest::keyClick(&grid, Qt::Key_Down);
     EXPECT_EQ(query.RecNo(), 5);
     query.Next();
+    processEvents();
     EXPECT_EQ(currentRow(), 5);
     EXPECT_EQ(grid.currentIndex().column(), 2); // moving rows keeps the column
 
     open(kLayout);
-    EXPECT_EQ(currentRow(), 0);
+    EXPECT_EQ(currentRow(), 0); // every new result starts on its first row
     EXPECT_EQ(query.RecNo(), 1);
 }
 
@@ -178,6 +191,7 @@ TEST_F(UiGridTest, DrawHookSeesRecordNumbersInTheSortedOrderAndPaintsItsBrush)
     query.setSort("ID DESC");
     query.First();
     query.setRecNo(2);
+    processEvents();
     std::map<int, QString> painted; // recNo -> text of column 2
     int selectedCells = 0;
     grid.OnDrawColumnCell = [&](TGridCell& cell) {
@@ -206,7 +220,6 @@ TEST_F(UiGridTest, DrawHookSeesRecordNumbersInTheSortedOrderAndPaintsItsBrush)
     EXPECT_EQ(pixelOf(1, 0), grid.palette().color(QPalette::Base)); // the current cell, no focus: plain
 
     // With the focus the current cell keeps the platform's highlight.
-    QApplication::setActiveWindow(&grid);
     grid.setFocus();
     ASSERT_TRUE(grid.hasFocus());
     grid.OnDrawColumnCell = [&](TGridCell& cell) {

@@ -14,12 +14,29 @@
 
 namespace {
 const QString kIndicator = QStringLiteral("\u25B6");
-QFont titleFont(bool bold)
+
+const QFont& titleFont(bool bold)
 {
-    QFont font("Arial", 8);
-    font.setBold(bold);
-    return font;
+    static const QFont plain("Arial", 8);
+    static const QFont marked = [] {
+        QFont font("Arial", 8);
+        font.setBold(true);
+        return font;
+    }();
+    return bold ? marked : plain;
 }
+
+// The row indicator: a narrow fixed column. Its width never depends on its texts, so moving the
+// current row (every step of a walk over 100,000 rows) measures nothing.
+class Indicator : public QHeaderView {
+public:
+    explicit Indicator(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {}
+    QSize sizeHint() const override { return QSize(kWidth, 0); }
+    static constexpr int kWidth = 12;
+
+protected:
+    QSize sectionSizeFromContents(int) const override { return QSize(kWidth, defaultSectionSize()); }
+};
 } // namespace
 
 // Reads cells straight from the query's result, in the query's present order. Row and column
@@ -148,15 +165,16 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), m_model(new Model(this))
     titles->setSectionResizeMode(QHeaderView::Interactive);
     titles->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
-    // The row indicator: a narrow column that marks the current row, no numbers.
-    QHeaderView* indicator = verticalHeader();
+    // The row indicator marks the current row; no numbers.
+    auto* indicator = new Indicator(this);
+    setVerticalHeader(indicator);
     indicator->setHighlightSections(false);
     indicator->setSectionsClickable(false);
     indicator->setSectionResizeMode(QHeaderView::Fixed);
     const int rowHeight = fontMetrics().height() + 4;
     indicator->setMinimumSectionSize(rowHeight);
     indicator->setDefaultSectionSize(rowHeight);
-    indicator->setFixedWidth(12);
+    indicator->setFixedWidth(Indicator::kWidth);
     indicator->setFont(titleFont(false));
 
     connect(titles, &QHeaderView::sectionClicked, this, [this](int column) {
@@ -203,7 +221,18 @@ void TDBGrid::bindQuery()
             applyColumns();
             followCursor();
         });
-        connect(query, &TADOQuery::afterScroll, this, [this] { followCursor(); });
+        // A walk over the rows (an export: 100,000 steps) moves the grid once, when it is over.
+        connect(query, &TADOQuery::afterScroll, this, [this] {
+            if (m_followPending) return;
+            m_followPending = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_followPending = false;
+                    followCursor();
+                },
+                Qt::QueuedConnection);
+        });
         connect(query, &QObject::destroyed, this, [this] {
             m_model->bind(nullptr);
             rebuildColumns();

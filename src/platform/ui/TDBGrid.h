@@ -19,7 +19,8 @@ struct TGridCell {
 };
 
 // A read-only grid over a query: columns come from each new result (one per field, titled by
-// its name); the grid's current row and the query's cursor follow each other both ways. The
+// its name); the grid's current row and the query's cursor follow each other both ways (the grid
+// catches up with a moved cursor once control is back in the event loop). The
 // model is virtual: values are read from the result only when painted.
 class TDBGrid : public QTableView {
     Q_OBJECT
@@ -74,6 +75,7 @@ private:
     };
     std::vector<Column> m_columns;
     bool m_syncing = false;
+    bool m_followPending = false;
     friend class Model;
     friend class Delegate;
 };
