@@ -91,6 +91,7 @@ TEST_F(MainCommands, PreviousAndNextStopAtTheEnds)
     for (int expected : {2, 3, 3}) {
         QTest::mouseClick(frmMain->SpeedButton5, Qt::LeftButton);
         EXPECT_EQ(frmMain->ADOQuery1->RecNo(), expected);
+        processEvents();
         EXPECT_EQ(frmMain->DBGrid1->currentIndex().row(), expected - 1); // the grid follows
     }
     EXPECT_EQ(currentId(), QString::number(first));
