@@ -6,12 +6,13 @@
 
 namespace {
 
-QStringList filesIn(const QString& folder) { return QDir(folder).entryList(QDir::Files, QDir::Name); }
+QStringList filesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
 
 } // namespace
 
-TEST(ConnectionText, OnlyTheFileAndThePasswordBind)
-{
+TEST(ConnectionText, OnlyTheFileAndThePasswordBind) {
     const QString text = connectionText(QStringLiteral("/opt/名片 管理/Data/db.vdb"), QStringLiteral("a;b\"\"c"));
     EXPECT_EQ(TADOConnection::pairValue(text, "Data Source"), QStringLiteral("/opt/名片 管理/Data/db.vdb"));
     EXPECT_EQ(TADOConnection::pairValue(text, "Jet OLEDB:Database Password"), "a;b\"c");
@@ -27,8 +28,7 @@ TEST(ConnectionText, OnlyTheFileAndThePasswordBind)
 
 class ConnectionTest : public EngineTest {};
 
-TEST_F(ConnectionTest, OpensOnTheFirstStatementAndStaysOpen)
-{
+TEST_F(ConnectionTest, OpensOnTheFirstStatementAndStaysOpen) {
     // A folder with blanks and Chinese characters, as a user's program folder may be.
     const QString folder = programDir() + QStringLiteral("名片 管理/Data/");
     QDir().mkpath(folder);
@@ -41,8 +41,7 @@ TEST_F(ConnectionTest, OpensOnTheFirstStatementAndStaysOpen)
     EXPECT_TRUE(connection.Connected());
 }
 
-TEST_F(ConnectionTest, AFileThatCannotBeOpenedFailsNamingItCreatesNothingAndIsTriedAgain)
-{
+TEST_F(ConnectionTest, AFileThatCannotBeOpenedFailsNamingItCreatesNothingAndIsTriedAgain) {
     const QString folder = programDir() + "Other/";
     QDir().mkpath(folder);
     const QString path = folder + "db.vdb";
@@ -89,8 +88,7 @@ TEST_F(ConnectionTest, AFileThatCannotBeOpenedFailsNamingItCreatesNothingAndIsTr
     }
 }
 
-TEST_F(ConnectionTest, TwoConnectionsShareOneFile)
-{
+TEST_F(ConnectionTest, TwoConnectionsShareOneFile) {
     TADOConnection other("ADOConnection2");
     other.ConnectionString = connectionText(dbPath());
     TADOQuery second("ADOQuery2");

@@ -2,8 +2,7 @@
 
 #include "platform/db/TADOQuery.h"
 
-TEST(JetDialect, TranslatesTheFormsTheWindowsWrite)
-{
+TEST(JetDialect, TranslatesTheFormsTheWindowsWrite) {
     const struct {
         const char* jet;
         const char* sqlite;
@@ -22,19 +21,23 @@ TEST(JetDialect, TranslatesTheFormsTheWindowsWrite)
         {"DELETE FROM DList WHERE DID=:DID", "DELETE FROM DList WHERE DID=:DID"},
         {"SELECT COUNT(*) FROM D_B", "SELECT COUNT(*) FROM D_B"},
         {"UPDATE D_XS SET theXS = True WHERE ID = ?", "UPDATE D_XS SET theXS = 1 WHERE ID = ?"},
-        {"select theName from D_XS where theXS=TRUE or theXS=false", "select theName from D_XS where theXS=1 or theXS=0"},
+        {"select theName from D_XS where theXS=TRUE or theXS=false",
+         "select theName from D_XS where theXS=1 or theXS=0"},
         // literals, quoted names, placeholders and qualified names are never touched
         {"SELECT 'True', 'TOP 1', 'Delete * from x', 'it''s -- no comment' FROM D_B",
          "SELECT 'True', 'TOP 1', 'Delete * from x', 'it''s -- no comment' FROM D_B"},
-        {"SELECT [True], \"False\", `TOP`, [a ] b] FROM [Sheet1$]", "SELECT [True], \"False\", `TOP`, [a ] b] FROM [Sheet1$]"},
+        {"SELECT [True], \"False\", `TOP`, [a ] b] FROM [Sheet1$]",
+         "SELECT [True], \"False\", `TOP`, [a ] b] FROM [Sheet1$]"},
         {"SELECT * FROM D_B WHERE BName = :True OR BSex = @False OR ID = ?1",
          "SELECT * FROM D_B WHERE BName = :True OR BSex = @False OR ID = ?1"},
         {"SELECT t.True, t.False FROM t", "SELECT t.True, t.False FROM t"},
         {"SELECT 'SELECT TOP 1 x' AS 序号 FROM D_B", "SELECT 'SELECT TOP 1 x' AS 序号 FROM D_B"},
-        {"SELECT ID AS 序号, BName 姓名, Mid(JDate,6,5) FROM DJNR", "SELECT ID AS 序号, BName 姓名, Mid(JDate,6,5) FROM DJNR"},
+        {"SELECT ID AS 序号, BName 姓名, Mid(JDate,6,5) FROM DJNR",
+         "SELECT ID AS 序号, BName 姓名, Mid(JDate,6,5) FROM DJNR"},
         {"SELECT TopName FROM Selected", "SELECT TopName FROM Selected"},
         {"", ""},
         {"select 'unterminated", "select 'unterminated"},
     };
-    for (const auto& c : kCases) EXPECT_EQ(translateJet(QString::fromUtf8(c.jet)), QString::fromUtf8(c.sqlite)) << c.jet;
+    for (const auto& c : kCases)
+        EXPECT_EQ(translateJet(QString::fromUtf8(c.jet)), QString::fromUtf8(c.sqlite)) << c.jet;
 }

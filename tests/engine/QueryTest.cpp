@@ -6,8 +6,7 @@ namespace {
 
 class QueryTest : public EngineTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         EngineTest::SetUp();
         execute("DELETE FROM D_Type");
         const char* cards[][5] = {
@@ -19,10 +18,12 @@ protected:
         };
         for (const auto& c : cards)
             execute("INSERT INTO D_B (theDate, theType, BName, BSex, theDel) VALUES (?, ?, ?, ?, ?)",
-                    {QString::fromUtf8(c[0]), QString::fromUtf8(c[1]), QString::fromUtf8(c[2]),
-                     QString::fromUtf8(c[3]), QString::fromUtf8(c[4])});
-        execute("INSERT INTO DList (DID, LDate, LType, LMemo, theDel) VALUES (1, '2024-02-01', '拜访', '初次见面', '否')");
-        execute("INSERT INTO DList (DID, LDate, LType, LMemo, theDel) VALUES (2, '2024-01-15', '电话', '约时间', '否')");
+                    {QString::fromUtf8(c[0]), QString::fromUtf8(c[1]), QString::fromUtf8(c[2]), QString::fromUtf8(c[3]),
+                     QString::fromUtf8(c[4])});
+        execute(
+            "INSERT INTO DList (DID, LDate, LType, LMemo, theDel) VALUES (1, '2024-02-01', '拜访', '初次见面', '否')");
+        execute(
+            "INSERT INTO DList (DID, LDate, LType, LMemo, theDel) VALUES (2, '2024-01-15', '电话', '约时间', '否')");
         execute("INSERT INTO DList (DID, LDate, LType, LMemo, theDel) VALUES (1, '2024-03-01', '拜访', '作废', '是')");
         execute("INSERT INTO DJNR (DID, JDate, JMemo, theDel) VALUES (1, '1980-05-07', '生日', '否')");
         execute("INSERT INTO DJNR (DID, JDate, JMemo, theDel) VALUES (2, '2010-12-28', '结婚纪念日', '否')");
@@ -30,8 +31,7 @@ protected:
     }
 };
 
-TEST_F(QueryTest, AcceptsEveryStatementFormTheWindowsRun)
-{
+TEST_F(QueryTest, AcceptsEveryStatementFormTheWindowsRun) {
     const struct {
         const char* sql;
         QVariantList params;
@@ -44,16 +44,24 @@ TEST_F(QueryTest, AcceptsEveryStatementFormTheWindowsRun)
         {"SELECT ID AS 序号, BName AS 姓名 FROM D_B WHERE theDel='否' ORDER BY ID", {}, "1,张三|2,李四|4,张三丰"},
         {"SELECT BName FROM D_B WHERE BName LIKE ? AND theDel = ? ORDER BY ID", {"%张%", "否"}, "张三|张三丰"},
         {"SELECT BName FROM D_B WHERE BName LIKE '张%' AND BName <> '张三'", {}, "张三丰"},
-        {"SELECT BName FROM D_B WHERE theDate BETWEEN ? AND ? ORDER BY theDate", {"2024-01-01", "2024-03-31"}, "张三|李四"},
-        {"SELECT BName FROM D_B WHERE (theType = '客户' OR theType = '同事') AND theDel = '否' ORDER BY ID DESC", {}, "张三丰|张三"},
+        {"SELECT BName FROM D_B WHERE theDate BETWEEN ? AND ? ORDER BY theDate",
+         {"2024-01-01", "2024-03-31"},
+         "张三|李四"},
+        {"SELECT BName FROM D_B WHERE (theType = '客户' OR theType = '同事') AND theDel = '否' ORDER BY ID DESC",
+         {},
+         "张三丰|张三"},
         {"SELECT BName FROM D_B WHERE theDate >= '2024-03-31' AND theDate < '2024-05-07' ORDER BY ID", {}, "李四|王五"},
         {"SELECT BName FROM D_B WHERE ID IN (SELECT DID FROM DList WHERE theDel='否') ORDER BY BName", {}, "张三|李四"},
-        {"SELECT BName FROM D_B WHERE ID IN (SELECT TOP 2 ID FROM D_B ORDER BY ID DESC) ORDER BY ID", {}, "王五|张三丰"},
+        {"SELECT BName FROM D_B WHERE ID IN (SELECT TOP 2 ID FROM D_B ORDER BY ID DESC) ORDER BY ID",
+         {},
+         "王五|张三丰"},
         {"SELECT DList.LDate, D_B.BName AS 姓名 FROM DList INNER JOIN D_B ON DList.DID = D_B.ID "
          "WHERE DList.theDel='否' ORDER BY DList.LDate",
-         {}, "2024-01-15,李四|2024-02-01,张三"},
+         {},
+         "2024-01-15,李四|2024-02-01,张三"},
         {"SELECT Mid(JDate,6,5) AS 月日, JMemo FROM DJNR WHERE Mid(JDate,6,5) BETWEEN ? AND ? ORDER BY Mid(JDate,6,5)",
-         {"05-01", "05-31"}, "05-07,生日|05-20,生日"},
+         {"05-01", "05-31"},
+         "05-07,生日|05-20,生日"},
         {"SELECT JMemo FROM DJNR ORDER BY Mid(JDate,6,5) DESC, ID", {}, "结婚纪念日|生日|生日"},
         {"SELECT Mid(BName,2), Mid(BName,2,1), Mid(BName,9,1) FROM D_B WHERE ID = 4", {}, "三丰,三,"},
         {"SELECT theName FROM D_XS WHERE theXS = True AND ID < 4 ORDER BY ID", {}, "theType|BName|BSex"},
@@ -69,16 +77,21 @@ TEST_F(QueryTest, AcceptsEveryStatementFormTheWindowsRun)
     }
 }
 
-TEST_F(QueryTest, ChangesRowsWithInsertUpdateAndDelete)
-{
+TEST_F(QueryTest, ChangesRowsWithInsertUpdateAndDelete) {
     const struct {
         const char* sql;
         QVariantList params;
         const char* check;
         const char* after;
     } kCases[] = {
-        {"INSERT INTO D_SMS2 (F1, F2, F3) VALUES (?, ?, ?)", {"张三", "男", "13800000001"}, "select F1||F3 from D_SMS2", "张三13800000001"},
-        {"insert into D_SMS2 (F1, F2, F3) values (:F1, :F2, :F3)", {"李四", "女", "13900000002"}, "select count(*) from D_SMS2", "2"},
+        {"INSERT INTO D_SMS2 (F1, F2, F3) VALUES (?, ?, ?)",
+         {"张三", "男", "13800000001"},
+         "select F1||F3 from D_SMS2",
+         "张三13800000001"},
+        {"insert into D_SMS2 (F1, F2, F3) values (:F1, :F2, :F3)",
+         {"李四", "女", "13900000002"},
+         "select count(*) from D_SMS2",
+         "2"},
         {"UPDATE D_SMS2 SET F2 = ? WHERE F1 = ?", {"", "李四"}, "select F2 from D_SMS2 order by ID", "男|"},
         {"update D_XS set theXS = False", {}, "select count(*) from D_XS where theXS = 0", "25"},
         {"UPDATE D_XS SET theXS = 1 WHERE ID = ?", {2}, "select theName from D_XS where theXS = True", "BName"},
@@ -96,8 +109,7 @@ TEST_F(QueryTest, ChangesRowsWithInsertUpdateAndDelete)
     }
 }
 
-TEST_F(QueryTest, KeysGrowWithEveryInsertAlsoAfterRemovals)
-{
+TEST_F(QueryTest, KeysGrowWithEveryInsertAlsoAfterRemovals) {
     execute("INSERT INTO D_Type (theName) VALUES ('a')");
     execute("INSERT INTO D_Type (theName) VALUES ('b')");
     const int second = open("SELECT TOP 1 ID FROM D_Type ORDER BY ID DESC").toInt();
@@ -106,18 +118,31 @@ TEST_F(QueryTest, KeysGrowWithEveryInsertAlsoAfterRemovals)
     EXPECT_GT(open("SELECT TOP 1 ID FROM D_Type ORDER BY ID DESC").toInt(), second);
 }
 
-TEST_F(QueryTest, ValuesArePassedAsData)
-{
+TEST_F(QueryTest, ValuesArePassedAsData) {
     const char* kValues[] = {
-        "O'Brien", "''", "%", "_", "a; DROP TABLE D_Type; --", "' OR '1'='1", "-- x", "/* y */", "[x]", "\"z\"",
-        "True", "?", ":name", "SELECT TOP 1", "张三'; Delete * from D_B; --",
+        "O'Brien",
+        "''",
+        "%",
+        "_",
+        "a; DROP TABLE D_Type; --",
+        "' OR '1'='1",
+        "-- x",
+        "/* y */",
+        "[x]",
+        "\"z\"",
+        "True",
+        "?",
+        ":name",
+        "SELECT TOP 1",
+        "张三'; Delete * from D_B; --",
     };
     for (const char* v : kValues) {
         SCOPED_TRACE(v);
         const QString value = QString::fromUtf8(v);
         execute("INSERT INTO D_Type (theName) VALUES (?)", {value});
         EXPECT_EQ(open("SELECT theName FROM D_Type WHERE theName = ?", {value}), value);
-        EXPECT_EQ(open("SELECT theName FROM D_Type WHERE theName LIKE ? AND theName = ?", {"%" + value + "%", value}), value);
+        EXPECT_EQ(open("SELECT theName FROM D_Type WHERE theName LIKE ? AND theName = ?", {"%" + value + "%", value}),
+                  value);
         execute("UPDATE D_Type SET theName = ? WHERE theName = ?", {value + "!", value});
         EXPECT_EQ(open("SELECT COUNT(*) FROM D_Type WHERE theName = ?", {value + "!"}), "1");
     }
@@ -128,8 +153,7 @@ TEST_F(QueryTest, ValuesArePassedAsData)
     EXPECT_EQ(open("SELECT COUNT(*) FROM D_B WHERE BName = ?", {"%"}), "0");
 }
 
-TEST_F(QueryTest, ParametersOfEveryKindAndTheirCount)
-{
+TEST_F(QueryTest, ParametersOfEveryKindAndTheirCount) {
     open("SELECT typeof(?), typeof(?), typeof(?), typeof(?), typeof(?), typeof(?), typeof(?), ?, ?, ?, ?",
          {QVariant(), 7, qlonglong(1) << 40, 2.5, true, "文字", QByteArray("\0\1", 2), false, 1.25, "", qlonglong(-3)});
     EXPECT_EQ(rows(query), "null,integer,integer,real,integer,text,blob,0,1.25,,-3");
@@ -148,8 +172,7 @@ TEST_F(QueryTest, ParametersOfEveryKindAndTheirCount)
     EXPECT_EQ(open("SELECT COUNT(*) FROM D_B WHERE BName = ''"), "0");
 }
 
-TEST_F(QueryTest, NavigatesLikeADataSet)
-{
+TEST_F(QueryTest, NavigatesLikeADataSet) {
     query.setSQL("SELECT ID FROM D_B WHERE theDel = '否' ORDER BY ID"); // 1, 2, 4
     query.Open();
     const struct {
@@ -158,10 +181,10 @@ TEST_F(QueryTest, NavigatesLikeADataSet)
         bool bof, eof;
         const char* id;
     } kSteps[] = {
-        {"open", 1, true, false, "1"},   {"Next", 2, false, false, "2"},  {"Next", 3, false, false, "4"},
-        {"Next", 3, false, true, "4"},   {"Next", 3, false, true, "4"},   {"Prior", 2, false, false, "2"},
-        {"Prior", 1, false, false, "1"}, {"Prior", 1, true, false, "1"},  {"Last", 3, false, true, "4"},
-        {"First", 1, true, false, "1"},  {"RecNo2", 2, false, false, "2"}, {"RecNo9", 3, false, false, "4"},
+        {"open", 1, true, false, "1"},    {"Next", 2, false, false, "2"},   {"Next", 3, false, false, "4"},
+        {"Next", 3, false, true, "4"},    {"Next", 3, false, true, "4"},    {"Prior", 2, false, false, "2"},
+        {"Prior", 1, false, false, "1"},  {"Prior", 1, true, false, "1"},   {"Last", 3, false, true, "4"},
+        {"First", 1, true, false, "1"},   {"RecNo2", 2, false, false, "2"}, {"RecNo9", 3, false, false, "4"},
         {"RecNo0", 1, false, false, "1"},
     };
     for (const auto& s : kSteps) {
@@ -180,8 +203,7 @@ TEST_F(QueryTest, NavigatesLikeADataSet)
     EXPECT_EQ(query.RecordCount(), 3);
 }
 
-TEST_F(QueryTest, AnEmptyResultIsAtBothEnds)
-{
+TEST_F(QueryTest, AnEmptyResultIsAtBothEnds) {
     open("SELECT BName AS 姓名 FROM D_B WHERE ID = ?", {99});
     EXPECT_EQ(query.RecordCount(), 0);
     EXPECT_TRUE(query.IsEmpty());
@@ -197,12 +219,10 @@ TEST_F(QueryTest, AnEmptyResultIsAtBothEnds)
     EXPECT_EQ(query.fieldNames(), QStringList{QStringLiteral("姓名")});
 }
 
-TEST_F(QueryTest, ReadsFieldsByNameAndAsTheirKinds)
-{
+TEST_F(QueryTest, ReadsFieldsByNameAndAsTheirKinds) {
     open("SELECT ID AS 序号, BName AS 姓名, NULL AS 空, 2.5 AS 实数, 'abc' AS 文字, '42' AS 数字, theDel, "
          "1 = 1 AS 真, 'True' AS 真字 FROM D_B WHERE ID = 2");
-    EXPECT_EQ(query.fieldNames(),
-              QStringList({"序号", "姓名", "空", "实数", "文字", "数字", "theDel", "真", "真字"}));
+    EXPECT_EQ(query.fieldNames(), QStringList({"序号", "姓名", "空", "实数", "文字", "数字", "theDel", "真", "真字"}));
     EXPECT_EQ(query.FieldByName("序号").AsString(), "2");
     EXPECT_EQ(query.FieldByName("序号").AsInteger(), 2);
     EXPECT_EQ(query.FieldByName("序号").Value(), QVariant(qlonglong(2)));
@@ -227,26 +247,26 @@ TEST_F(QueryTest, ReadsFieldsByNameAndAsTheirKinds)
     EXPECT_EQ(errorOf([&] { list.FieldByName("姓名"); }), QStringLiteral("ADOQuery2: Field '姓名' not found"));
 }
 
-TEST_F(QueryTest, AClosedQueryRefusesNavigation)
-{
+TEST_F(QueryTest, AClosedQueryRefusesNavigation) {
     const QString closed = "ADOQuery1: Cannot perform this operation on a closed dataset";
     const std::function<void()> kOperations[] = {
-        [&] { query.RecordCount(); }, [&] { query.RecNo(); },  [&] { query.First(); },
-        [&] { query.Next(); },        [&] { query.Prior(); },  [&] { query.Last(); },
+        [&] { query.RecordCount(); }, [&] { query.RecNo(); },           [&] { query.First(); },
+        [&] { query.Next(); },        [&] { query.Prior(); },           [&] { query.Last(); },
         [&] { query.setRecNo(1); },   [&] { query.setSort("ID ASC"); },
     };
-    for (const auto& operation : kOperations) EXPECT_EQ(errorOf(operation), closed);
+    for (const auto& operation : kOperations)
+        EXPECT_EQ(errorOf(operation), closed);
     open("SELECT ID FROM D_B");
     const TField id = query.FieldByName("ID");
     query.Close();
-    for (const auto& operation : kOperations) EXPECT_EQ(errorOf(operation), closed);
+    for (const auto& operation : kOperations)
+        EXPECT_EQ(errorOf(operation), closed);
     EXPECT_EQ(errorOf([&] { id.AsString(); }), closed);
     EXPECT_EQ(errorOf([&] { query.FieldByName("ID"); }), "ADOQuery1: Field 'ID' not found");
     EXPECT_TRUE(query.Eof());
 }
 
-TEST_F(QueryTest, AFailingStatementCarriesTheEnginesMessageAndLeavesTheQueryClosed)
-{
+TEST_F(QueryTest, AFailingStatementCarriesTheEnginesMessageAndLeavesTheQueryClosed) {
     open("SELECT ID FROM D_B");
     QSignalSpy closed(&query, &TADOQuery::afterClose);
     const struct {
@@ -272,11 +292,11 @@ TEST_F(QueryTest, AFailingStatementCarriesTheEnginesMessageAndLeavesTheQueryClos
     EXPECT_EQ(errorOf([&] { execute("INSERT INTO D_None VALUES (1)"); }), "no such table: D_None");
 }
 
-TEST_F(QueryTest, SortsTheLoadedRowsInMemory)
-{
+TEST_F(QueryTest, SortsTheLoadedRowsInMemory) {
     execute("DELETE FROM D_B");
     const char* names[] = {"b", "张", "B", "a", "b", "10"};
-    for (const char* n : names) execute("INSERT INTO D_B (BName) VALUES (?)", {QString::fromUtf8(n)});
+    for (const char* n : names)
+        execute("INSERT INTO D_B (BName) VALUES (?)", {QString::fromUtf8(n)});
     // IDs 5..10; Num holds 12, 10, 10, 12, 3, 9: integers, which must not sort as texts.
     open("SELECT ID AS 序号, BName AS 姓名, ID * ID % 13 AS Num FROM D_B ORDER BY ID");
     const QString statementOrder = rows(query);
@@ -286,17 +306,16 @@ TEST_F(QueryTest, SortsTheLoadedRowsInMemory)
     } kCases[] = {
         {"姓名 ASC", "10,7,8,5,9,6"},  // "10" < "B" < "a" < "b" = "b" (stable) < "张"
         {"姓名 DESC", "6,5,9,8,7,10"}, // stable also descending: equal keys keep the statement's order
-        {"num asc", "9,10,6,7,5,8"},
-        {"NUM desc", "5,8,6,7,10,9"},
-        {"序号 Desc", "10,9,8,7,6,5"},
-        {"序号", "5,6,7,8,9,10"},
+        {"num asc", "9,10,6,7,5,8"},   {"NUM desc", "5,8,6,7,10,9"},
+        {"序号 Desc", "10,9,8,7,6,5"}, {"序号", "5,6,7,8,9,10"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.sort);
         query.setSort(QString::fromUtf8(c.sort));
         EXPECT_EQ(query.Sort(), QString::fromUtf8(c.sort));
         QStringList ids;
-        for (query.First(); !query.Eof(); query.Next()) ids << query.FieldByName("序号").AsString();
+        for (query.First(); !query.Eof(); query.Next())
+            ids << query.FieldByName("序号").AsString();
         EXPECT_EQ(ids.join(','), c.ids);
         EXPECT_EQ(query.physicalRow(0), ids[0].toInt() - 5);
     }
@@ -315,8 +334,7 @@ TEST_F(QueryTest, SortsTheLoadedRowsInMemory)
     EXPECT_EQ(rows(query), statementOrder);
 }
 
-TEST_F(QueryTest, SortKeepsTheCursorOnItsRecordAndTellsTheViews)
-{
+TEST_F(QueryTest, SortKeepsTheCursorOnItsRecordAndTellsTheViews) {
     open("SELECT ID, BName FROM D_B ORDER BY ID"); // 1 张三, 2 李四, 3 王五, 4 张三丰
     query.setRecNo(2);
     QSignalSpy sorted(&query, &TADOQuery::afterSort);
@@ -329,8 +347,7 @@ TEST_F(QueryTest, SortKeepsTheCursorOnItsRecordAndTellsTheViews)
     EXPECT_EQ(sorted.count(), 2);
 }
 
-TEST_F(QueryTest, SignalsLetViewsFollow)
-{
+TEST_F(QueryTest, SignalsLetViewsFollow) {
     QSignalSpy opened(&query, &TADOQuery::afterOpen);
     QSignalSpy closed(&query, &TADOQuery::afterClose);
     QSignalSpy scrolled(&query, &TADOQuery::afterScroll);

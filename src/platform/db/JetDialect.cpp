@@ -16,11 +16,14 @@ struct Token {
     int end;
 };
 
-bool isWordStart(QChar c) { return c.isLetter() || c == QLatin1Char('_') || c.unicode() >= 0x80; }
-bool isWordChar(QChar c) { return isWordStart(c) || c.isDigit() || c == QLatin1Char('$'); }
+bool isWordStart(QChar c) {
+    return c.isLetter() || c == QLatin1Char('_') || c.unicode() >= 0x80;
+}
+bool isWordChar(QChar c) {
+    return isWordStart(c) || c.isDigit() || c == QLatin1Char('$');
+}
 
-std::vector<Token> tokenize(const QString& s)
-{
+std::vector<Token> tokenize(const QString& s) {
     std::vector<Token> tokens;
     const int n = s.size();
     int i = 0;
@@ -46,7 +49,8 @@ std::vector<Token> tokenize(const QString& s)
         int j = i + 1;
         if (c.isSpace()) {
             kind = Kind::Space;
-            while (j < n && s[j].isSpace()) ++j;
+            while (j < n && s[j].isSpace())
+                ++j;
         } else if (c == QLatin1Char('\'')) {
             kind = Kind::String;
             j = quoted(c, true);
@@ -66,16 +70,20 @@ std::vector<Token> tokenize(const QString& s)
             j = j < 0 ? n : j + 2;
         } else if (c == QLatin1Char('?')) {
             kind = Kind::Param;
-            while (j < n && s[j].isDigit()) ++j;
+            while (j < n && s[j].isDigit())
+                ++j;
         } else if ((c == QLatin1Char(':') || c == QLatin1Char('@')) && i + 1 < n && isWordStart(next)) {
             kind = Kind::Param;
-            while (j < n && isWordChar(s[j])) ++j;
+            while (j < n && isWordChar(s[j]))
+                ++j;
         } else if (c.isDigit() || (c == QLatin1Char('.') && next.isDigit())) {
             kind = Kind::Number;
-            while (j < n && (s[j].isLetterOrNumber() || s[j] == QLatin1Char('.'))) ++j;
+            while (j < n && (s[j].isLetterOrNumber() || s[j] == QLatin1Char('.')))
+                ++j;
         } else if (isWordStart(c)) {
             kind = Kind::Word;
-            while (j < n && isWordChar(s[j])) ++j;
+            while (j < n && isWordChar(s[j]))
+                ++j;
         }
         tokens.push_back({kind, i, j});
         i = j;
@@ -85,8 +93,7 @@ std::vector<Token> tokenize(const QString& s)
 
 } // namespace
 
-QString translateJet(const QString& jet)
-{
+QString translateJet(const QString& jet) {
     const std::vector<Token> tokens = tokenize(jet);
     const int count = int(tokens.size());
     auto text = [&](int t) { return QStringView(jet).mid(tokens[t].begin, tokens[t].end - tokens[t].begin); };
@@ -97,9 +104,12 @@ QString translateJet(const QString& jet)
         return count;
     };
     auto isWord = [&](int t, const char* word) {
-        return t < count && tokens[t].kind == Kind::Word && text(t).compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+        return t < count && tokens[t].kind == Kind::Word &&
+               text(t).compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
     };
-    auto isPunct = [&](int t, char c) { return t < count && tokens[t].kind == Kind::Punct && jet[tokens[t].begin] == QLatin1Char(c); };
+    auto isPunct = [&](int t, char c) {
+        return t < count && tokens[t].kind == Kind::Punct && jet[tokens[t].begin] == QLatin1Char(c);
+    };
 
     QString out;
     out.reserve(jet.size() + 16);
@@ -109,7 +119,8 @@ QString translateJet(const QString& jet)
     bool lastWasLineComment = false;
     auto payLimit = [&]() {
         if (owedLimit[depth].isEmpty()) return;
-        while (!out.isEmpty() && out.back().isSpace() && !lastWasLineComment) out.chop(1);
+        while (!out.isEmpty() && out.back().isSpace() && !lastWasLineComment)
+            out.chop(1);
         out += lastWasLineComment ? QStringLiteral("\nLIMIT ") : QStringLiteral(" LIMIT ");
         out += owedLimit[depth];
         owedLimit[depth].clear();
@@ -122,7 +133,8 @@ QString translateJet(const QString& jet)
         if (token.kind == Kind::Word) {
             const bool qualified = previous >= 0 && isPunct(previous, '.');
             const int after = nextSignificant(t);
-            if (!qualified && (isWord(t, "True") || isWord(t, "False")) && !isPunct(after, '(') && !isPunct(after, '.')) {
+            if (!qualified && (isWord(t, "True") || isWord(t, "False")) && !isPunct(after, '(') &&
+                !isPunct(after, '.')) {
                 out += isWord(t, "True") ? QLatin1Char('1') : QLatin1Char('0');
                 previous = t;
                 lastWasLineComment = false;
@@ -164,7 +176,8 @@ QString translateJet(const QString& jet)
         }
         out += text(t);
         if (significant(t)) previous = t;
-        if (token.kind != Kind::Space) lastWasLineComment = token.kind == Kind::Comment && jet[token.begin] == QLatin1Char('-');
+        if (token.kind != Kind::Space)
+            lastWasLineComment = token.kind == Kind::Comment && jet[token.begin] == QLatin1Char('-');
     }
     while (depth > 0) {
         payLimit();

@@ -8,8 +8,7 @@
 namespace {
 
 // Characters, not bytes, as the Jet function counts them: Mid(text, start[, length]), start from 1.
-void midFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
-{
+void midFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
         sqlite3_result_null(context);
         return;
@@ -25,7 +24,8 @@ void midFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
     auto advance = [&](int at, sqlite3_int64 chars) {
         while (at < bytes && chars > 0) {
             ++at;
-            while (at < bytes && (text[at] & 0xC0) == 0x80) ++at; // continuation bytes
+            while (at < bytes && (text[at] & 0xC0) == 0x80)
+                ++at; // continuation bytes
             --chars;
         }
         return at;
@@ -35,19 +35,21 @@ void midFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
     sqlite3_result_text(context, reinterpret_cast<const char*>(text) + from, to - from, SQLITE_TRANSIENT);
 }
 
-QString openFailure(const QString& path, const QString& reason)
-{
+QString openFailure(const QString& path, const QString& reason) {
     return QStringLiteral("无法打开数据库文件“%1”：%2").arg(path, reason);
 }
 
 } // namespace
 
-TADOConnection::TADOConnection(const QString& name, QObject* parent) : QObject(parent) { setObjectName(name); }
+TADOConnection::TADOConnection(const QString& name, QObject* parent) : QObject(parent) {
+    setObjectName(name);
+}
 
-TADOConnection::~TADOConnection() { Close(); }
+TADOConnection::~TADOConnection() {
+    Close();
+}
 
-QString TADOConnection::pairValue(const QString& connectionText, const QString& name)
-{
+QString TADOConnection::pairValue(const QString& connectionText, const QString& name) {
     // name=value;name=value ... where a value in double quotes may hold ';' and "" stands for one '"'.
     const int n = connectionText.size();
     int i = 0;
@@ -56,7 +58,8 @@ QString TADOConnection::pairValue(const QString& connectionText, const QString& 
         if (eq < 0) break;
         const QString key = connectionText.mid(i, eq - i).trimmed();
         int j = eq + 1;
-        while (j < n && connectionText[j] == QLatin1Char(' ')) ++j;
+        while (j < n && connectionText[j] == QLatin1Char(' '))
+            ++j;
         QString value;
         if (j < n && connectionText[j] == QLatin1Char('"')) {
             ++j;
@@ -86,16 +89,15 @@ QString TADOConnection::pairValue(const QString& connectionText, const QString& 
     return QString();
 }
 
-void TADOConnection::Open()
-{
+void TADOConnection::Open() {
     if (m_db) return;
     const QString path = pairValue(ConnectionString, QStringLiteral("Data Source"));
     const QByteArray key = pairValue(ConnectionString, QStringLiteral("Jet OLEDB:Database Password")).toUtf8();
 
     // Without SQLITE_OPEN_CREATE a missing file fails instead of becoming an empty database.
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
+    const int rc =
+        sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString reason = QFileInfo(path).isFile()
                                    ? QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc))
@@ -116,22 +118,20 @@ void TADOConnection::Open()
         sqlite3_close(db);
         throw EDatabaseError(openFailure(path, reason));
     }
-    sqlite3_create_function_v2(db, "Mid", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, midFunction, nullptr,
-                               nullptr, nullptr);
-    sqlite3_create_function_v2(db, "Mid", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, midFunction, nullptr,
-                               nullptr, nullptr);
+    sqlite3_create_function_v2(db, "Mid", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, midFunction, nullptr, nullptr,
+                               nullptr);
+    sqlite3_create_function_v2(db, "Mid", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, midFunction, nullptr, nullptr,
+                               nullptr);
     m_db = db;
 }
 
-void TADOConnection::Close()
-{
+void TADOConnection::Close() {
     if (!m_db) return;
     sqlite3_close_v2(m_db);
     m_db = nullptr;
 }
 
-sqlite3* TADOConnection::handle()
-{
+sqlite3* TADOConnection::handle() {
     if (!m_db) Open();
     return m_db;
 }

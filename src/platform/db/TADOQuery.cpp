@@ -14,8 +14,7 @@ namespace {
 // A prepared statement, finalized whatever happens.
 class Statement {
 public:
-    Statement(sqlite3* db, const QString& owner, const QString& sql) : m_db(db)
-    {
+    Statement(sqlite3* db, const QString& owner, const QString& sql) : m_db(db) {
         const QByteArray text = sql.toUtf8();
         const char* tail = nullptr;
         if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &m_stmt, &tail) != SQLITE_OK) fail();
@@ -32,13 +31,13 @@ public:
     sqlite3_stmt* get() const { return m_stmt; }
     [[noreturn]] void fail() const { throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db))); }
 
-    void bind(const QString& owner, const QVariantList& values)
-    {
+    void bind(const QString& owner, const QVariantList& values) {
         const int expected = sqlite3_bind_parameter_count(m_stmt);
         if (expected != values.size())
-            throw EDatabaseError(owner + QStringLiteral(": The statement has %1 parameter(s) but %2 value(s) were given")
-                                             .arg(expected)
-                                             .arg(values.size()));
+            throw EDatabaseError(owner +
+                                 QStringLiteral(": The statement has %1 parameter(s) but %2 value(s) were given")
+                                     .arg(expected)
+                                     .arg(values.size()));
         for (int i = 0; i < expected; ++i) {
             const QVariant& v = values[i];
             const int index = i + 1;
@@ -76,8 +75,8 @@ public:
             }
             default: { // texts, and anything else as its text
                 const QByteArray text = v.toString().toUtf8();
-                rc = sqlite3_bind_text64(m_stmt, index, text.constData(), sqlite3_uint64(text.size()),
-                                         SQLITE_TRANSIENT, SQLITE_UTF8);
+                rc = sqlite3_bind_text64(m_stmt, index, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT,
+                                         SQLITE_UTF8);
                 break;
             }
             }
@@ -90,14 +89,19 @@ private:
     sqlite3_stmt* m_stmt = nullptr;
 };
 
-std::unique_ptr<TResultSet> load(Statement& statement)
-{
+// Loads every row, into the storage of a previous result when there is one: reopening a list
+// then writes into memory already mapped instead of faulting in fresh pages.
+std::unique_ptr<TResultSet> load(Statement& statement, std::unique_ptr<TResultSet> result) {
     sqlite3_stmt* stmt = statement.get();
     const int columns = sqlite3_column_count(stmt);
-    auto result = std::make_unique<TResultSet>();
+    if (result)
+        result->clear();
+    else
+        result = std::make_unique<TResultSet>();
     QStringList names;
     names.reserve(columns);
-    for (int c = 0; c < columns; ++c) names << QString::fromUtf8(sqlite3_column_name(stmt, c));
+    for (int c = 0; c < columns; ++c)
+        names << QString::fromUtf8(sqlite3_column_name(stmt, c));
     result->setNames(std::move(names));
     result->reserve(64 * 1024, 4 * 1024);
 
@@ -105,28 +109,30 @@ std::unique_ptr<TResultSet> load(Statement& statement)
     char digits[24];
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         for (int c = 0; c < columns; ++c) {
-            switch (sqlite3_column_type(stmt, c)) {
+            // One lookup per cell; the value is read at once, on this thread only.
+            sqlite3_value* value = sqlite3_column_value(stmt, c);
+            switch (sqlite3_value_type(value)) {
             case SQLITE_NULL:
                 result->appendCell(TResultSet::Null, nullptr, 0);
                 break;
             case SQLITE_INTEGER: {
-                const auto end = std::to_chars(digits, digits + sizeof digits, sqlite3_column_int64(stmt, c)).ptr;
+                const auto end = std::to_chars(digits, digits + sizeof digits, sqlite3_value_int64(value)).ptr;
                 result->appendCell(TResultSet::Integer, digits, int(end - digits));
                 break;
             }
             case SQLITE_FLOAT: {
-                const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
-                result->appendCell(TResultSet::Float, text, sqlite3_column_bytes(stmt, c));
+                const char* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+                result->appendCell(TResultSet::Float, text, sqlite3_value_bytes(value));
                 break;
             }
             case SQLITE_TEXT: {
-                const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
-                result->appendCell(TResultSet::Text, text, sqlite3_column_bytes(stmt, c));
+                const char* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+                result->appendCell(TResultSet::Text, text, sqlite3_value_bytes(value));
                 break;
             }
             default: {
-                const char* blob = static_cast<const char*>(sqlite3_column_blob(stmt, c));
-                result->appendCell(TResultSet::Blob, blob, sqlite3_column_bytes(stmt, c));
+                const char* blob = static_cast<const char*>(sqlite3_value_blob(value));
+                result->appendCell(TResultSet::Blob, blob, sqlite3_value_bytes(value));
                 break;
             }
             }
@@ -147,8 +153,7 @@ struct SortKey {
     QByteArrayView bytes;
 };
 
-int compareKeys(const SortKey& a, const SortKey& b)
-{
+int compareKeys(const SortKey& a, const SortKey& b) {
     if (a.rank != b.rank) return a.rank < b.rank ? -1 : 1;
     switch (a.rank) {
     case 0:
@@ -168,16 +173,16 @@ int compareKeys(const SortKey& a, const SortKey& b)
 
 } // namespace
 
-QString TField::FieldName() const
-{
+QString TField::FieldName() const {
     const TResultSet* result = m_query->result();
     return result && m_column >= 0 && m_column < result->columnCount() ? result->names()[m_column] : QString();
 }
 
-QString TField::AsString() const { return m_query->currentText(m_column); }
+QString TField::AsString() const {
+    return m_query->currentText(m_column);
+}
 
-int TField::AsInteger() const
-{
+int TField::AsInteger() const {
     if (m_query->currentIsNull(m_column)) return 0;
     const QVariant v = m_query->currentValue(m_column);
     if (v.typeId() == QMetaType::LongLong) return int(v.toLongLong());
@@ -189,47 +194,55 @@ int TField::AsInteger() const
     return value;
 }
 
-bool TField::AsBoolean() const
-{
+bool TField::AsBoolean() const {
     if (m_query->currentIsNull(m_column)) return false;
     const QVariant v = m_query->currentValue(m_column);
     if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Double) return v.toDouble() != 0;
     const QString text = v.toString().trimmed();
     if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || text == QLatin1String("1")) return true;
-    if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0 || text == QLatin1String("0") ||
-        text.isEmpty())
+    if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0 || text == QLatin1String("0") || text.isEmpty())
         return false;
     throw EDatabaseError(QStringLiteral("'%1' is not a valid boolean value").arg(text));
 }
 
-bool TField::IsNull() const { return m_query->currentIsNull(m_column); }
+bool TField::IsNull() const {
+    return m_query->currentIsNull(m_column);
+}
 
-QVariant TField::Value() const { return m_query->currentValue(m_column); }
+QVariant TField::Value() const {
+    return m_query->currentValue(m_column);
+}
 
-TADOQuery::TADOQuery(const QString& name, QObject* parent) : QObject(parent), Name(name) { setObjectName(name); }
+TADOQuery::TADOQuery(const QString& name, QObject* parent) : QObject(parent), Name(name) {
+    setObjectName(name);
+}
 
 TADOQuery::~TADOQuery() = default;
 
-void TADOQuery::requireOpen() const
-{
+void TADOQuery::requireOpen() const {
     if (!m_result) throw EDatabaseError(Name + QStringLiteral(": Cannot perform this operation on a closed dataset"));
 }
 
-sqlite3* TADOQuery::database() const
-{
+sqlite3* TADOQuery::database() const {
     if (!Connection) throw EDatabaseError(Name + QStringLiteral(": Missing Connection or ConnectionString"));
     return Connection->handle();
 }
 
-void TADOQuery::Open()
-{
-    Close();
+void TADOQuery::Open() {
+    std::unique_ptr<TResultSet> previous = std::move(m_result);
+    if (previous) {
+        m_order.clear();
+        m_sort.clear();
+        m_pos = -1;
+        m_bof = m_eof = true;
+        emit afterClose();
+    }
     sqlite3* db = database();
     Statement statement(db, Name, translateJet(m_sql));
     if (sqlite3_column_count(statement.get()) == 0)
         throw EDatabaseError(Name + QStringLiteral(": CommandText does not return a result set"));
     statement.bind(Name, Parameters);
-    m_result = load(statement);
+    m_result = load(statement, std::move(previous));
     m_order.clear();
     m_sort.clear();
     m_pos = 0;
@@ -239,8 +252,7 @@ void TADOQuery::Open()
     emit afterScroll();
 }
 
-void TADOQuery::ExecSQL()
-{
+void TADOQuery::ExecSQL() {
     sqlite3* db = database();
     Statement statement(db, Name, translateJet(m_sql));
     statement.bind(Name, Parameters);
@@ -250,8 +262,7 @@ void TADOQuery::ExecSQL()
     if (rc != SQLITE_DONE) statement.fail();
 }
 
-void TADOQuery::Close()
-{
+void TADOQuery::Close() {
     if (!m_result) return;
     m_result.reset();
     m_order.clear();
@@ -261,20 +272,17 @@ void TADOQuery::Close()
     emit afterClose();
 }
 
-int TADOQuery::RecordCount() const
-{
+int TADOQuery::RecordCount() const {
     requireOpen();
     return m_result->rowCount();
 }
 
-int TADOQuery::RecNo() const
-{
+int TADOQuery::RecNo() const {
     requireOpen();
     return m_result->rowCount() == 0 ? 0 : m_pos + 1;
 }
 
-void TADOQuery::moveTo(int position, bool bof, bool eof)
-{
+void TADOQuery::moveTo(int position, bool bof, bool eof) {
     const int count = m_result->rowCount();
     m_bof = count == 0 || bof;
     m_eof = count == 0 || eof;
@@ -284,54 +292,55 @@ void TADOQuery::moveTo(int position, bool bof, bool eof)
     emit afterScroll();
 }
 
-void TADOQuery::setRecNo(int recNo)
-{
+void TADOQuery::setRecNo(int recNo) {
     requireOpen();
     moveTo(recNo - 1, false, false);
 }
 
-void TADOQuery::First()
-{
+void TADOQuery::First() {
     requireOpen();
     moveTo(0, true, false);
 }
 
-void TADOQuery::Next()
-{
+void TADOQuery::Next() {
     requireOpen();
     const bool atLast = m_pos >= m_result->rowCount() - 1;
     moveTo(m_pos + 1, false, atLast);
 }
 
-void TADOQuery::Prior()
-{
+void TADOQuery::Prior() {
     requireOpen();
     moveTo(m_pos - 1, m_pos == 0, false);
 }
 
-void TADOQuery::Last()
-{
+void TADOQuery::Last() {
     requireOpen();
     moveTo(m_result->rowCount() - 1, false, true);
 }
 
-bool TADOQuery::Eof() const { return !m_result || m_eof; }
+bool TADOQuery::Eof() const {
+    return !m_result || m_eof;
+}
 
-bool TADOQuery::Bof() const { return !m_result || m_bof; }
+bool TADOQuery::Bof() const {
+    return !m_result || m_bof;
+}
 
-TField TADOQuery::FieldByName(const QString& name) const
-{
+TField TADOQuery::FieldByName(const QString& name) const {
     const int column = m_result ? m_result->columnIndex(name) : -1;
     if (column < 0) throw EDatabaseError(Name + QStringLiteral(": Field '%1' not found").arg(name));
     return TField(this, column);
 }
 
-int TADOQuery::FieldCount() const { return m_result ? m_result->columnCount() : 0; }
+int TADOQuery::FieldCount() const {
+    return m_result ? m_result->columnCount() : 0;
+}
 
-QStringList TADOQuery::fieldNames() const { return m_result ? m_result->names() : QStringList(); }
+QStringList TADOQuery::fieldNames() const {
+    return m_result ? m_result->names() : QStringList();
+}
 
-void TADOQuery::setSort(const QString& sortText)
-{
+void TADOQuery::setSort(const QString& sortText) {
     requireOpen();
     const QString text = sortText.trimmed();
     if (text.isEmpty()) {
@@ -373,7 +382,8 @@ void TADOQuery::setSort(const QString& sortText)
     // Sorting starts from the statement's order each time, so equal keys keep that order.
     const int physical = count ? physicalRow(m_pos) : 0;
     std::vector<uint32_t> order(static_cast<size_t>(count));
-    for (int r = 0; r < count; ++r) order[size_t(r)] = uint32_t(r);
+    for (int r = 0; r < count; ++r)
+        order[size_t(r)] = uint32_t(r);
     std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
         const int c = compareKeys(keys[a], keys[b]);
         return descending ? c > 0 : c < 0;
@@ -385,8 +395,7 @@ void TADOQuery::setSort(const QString& sortText)
     emit afterSort();
 }
 
-QString TADOQuery::currentText(int column) const
-{
+QString TADOQuery::currentText(int column) const {
     requireOpen();
     if (column < 0 || column >= m_result->columnCount())
         throw EDatabaseError(Name + QStringLiteral(": Field index out of range"));
@@ -394,8 +403,7 @@ QString TADOQuery::currentText(int column) const
     return m_result->text(physicalRow(m_pos), column);
 }
 
-QVariant TADOQuery::currentValue(int column) const
-{
+QVariant TADOQuery::currentValue(int column) const {
     requireOpen();
     if (column < 0 || column >= m_result->columnCount())
         throw EDatabaseError(Name + QStringLiteral(": Field index out of range"));
@@ -403,8 +411,7 @@ QVariant TADOQuery::currentValue(int column) const
     return m_result->value(physicalRow(m_pos), column);
 }
 
-bool TADOQuery::currentIsNull(int column) const
-{
+bool TADOQuery::currentIsNull(int column) const {
     requireOpen();
     if (column < 0 || column >= m_result->columnCount())
         throw EDatabaseError(Name + QStringLiteral(": Field index out of range"));

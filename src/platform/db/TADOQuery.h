@@ -62,6 +62,7 @@ public:
     void finishRow() { ++m_rows; }
     void reserve(qint64 bytes, qint64 cells);
     void squeeze(); // gives back what growing left unused, once the last row is in
+    void clear();   // no rows, no columns; keeps the memory for the next load
 
 private:
     size_t cell(int row, int column) const { return size_t(row) * m_names.size() + column; }
@@ -113,7 +114,7 @@ public:
     QStringList fieldNames() const;
 
     // In-memory sort of the loaded rows: "field ASC" or "field DESC"; empty restores the
-    // statement's order. Stable. Reads back exactly as set.
+    // statement's order. Stable. Reads back exactly as set. The cursor stays on its record.
     QString Sort() const { return m_sort; }
     void setSort(const QString& sortText);
 

@@ -1,28 +1,26 @@
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 
 #include "platform/db/TADOQuery.h"
 
-int TResultSet::columnIndex(const QString& name) const
-{
+int TResultSet::columnIndex(const QString& name) const {
     for (int i = 0; i < m_names.size(); ++i)
         if (m_names[i].compare(name, Qt::CaseInsensitive) == 0) return i;
     return -1;
 }
 
-QString TResultSet::text(int row, int column) const
-{
+QString TResultSet::text(int row, int column) const {
     const size_t i = cell(row, column);
     return QString::fromUtf8(m_buffer.constData() + m_offsets[i], qsizetype(m_offsets[i + 1] - m_offsets[i]));
 }
 
-QByteArray TResultSet::utf8(int row, int column) const
-{
+QByteArray TResultSet::utf8(int row, int column) const {
     const size_t i = cell(row, column);
     return QByteArray(m_buffer.constData() + m_offsets[i], qsizetype(m_offsets[i + 1] - m_offsets[i]));
 }
 
-qint64 TResultSet::integer(int row, int column) const
-{
+qint64 TResultSet::integer(int row, int column) const {
     const size_t i = cell(row, column);
     const char* begin = m_buffer.constData() + m_offsets[i];
     qint64 value = 0;
@@ -30,8 +28,7 @@ qint64 TResultSet::integer(int row, int column) const
     return value;
 }
 
-QVariant TResultSet::value(int row, int column) const
-{
+QVariant TResultSet::value(int row, int column) const {
     switch (type(row, column)) {
     case Null:
         return QVariant();
@@ -47,30 +44,43 @@ QVariant TResultSet::value(int row, int column) const
     return QVariant();
 }
 
-qint64 TResultSet::memoryBytes() const
-{
+qint64 TResultSet::memoryBytes() const {
     return qint64(sizeof(*this)) + m_buffer.capacity() + qint64(m_offsets.capacity() * sizeof(uint32_t)) +
            qint64(m_types.capacity());
 }
 
-void TResultSet::setNames(QStringList names) { m_names = std::move(names); }
+void TResultSet::setNames(QStringList names) {
+    m_names = std::move(names);
+}
 
-void TResultSet::appendCell(CellType type, const char* data, int size)
-{
-    if (size > 0) m_buffer.append(data, size);
-    m_offsets.push_back(uint32_t(m_buffer.size()));
+void TResultSet::appendCell(CellType type, const char* data, int size) {
+    const qsizetype used = m_buffer.size();
+    if (size > 0) {
+        // Grown by doubling through realloc, which moves large blocks without copying them.
+        if (used + size > m_buffer.capacity())
+            m_buffer.reserve(std::max<qsizetype>(2 * m_buffer.capacity(), used + size));
+        m_buffer.resize(used + size);
+        std::memcpy(m_buffer.data() + used, data, size_t(size));
+    }
+    m_offsets.push_back(uint32_t(used + size));
     m_types.push_back(type);
 }
 
-void TResultSet::reserve(qint64 bytes, qint64 cells)
-{
+void TResultSet::reserve(qint64 bytes, qint64 cells) {
     m_buffer.reserve(bytes);
     m_offsets.reserve(size_t(cells) + 1);
     m_types.reserve(size_t(cells));
 }
 
-void TResultSet::squeeze()
-{
+void TResultSet::clear() {
+    m_names.clear();
+    m_rows = 0;
+    m_buffer.resize(0);
+    m_offsets.resize(1);
+    m_types.clear();
+}
+
+void TResultSet::squeeze() {
     m_buffer.squeeze();
     m_offsets.shrink_to_fit();
     m_types.shrink_to_fit();
