@@ -383,7 +383,7 @@ TEST_F(EditorTest, ANewPhotoReplacesPhotoAndThumbnail)
 {
     const QString id = newCard("客户", "张三", "男");
     writeJpeg(photoDir() + id + ".jpg", 30, 20, false, 1);
-    writeFile(photoDir() + id + ".jpg_YS.jpg", "old thumbnail");
+    writeJpeg(photoDir() + id + ".jpg_YS.jpg", 10, 10, false, 9);
     const QString chosen = writeJpeg(programDir() + "new.jpg", 50, 60, false, 2);
     openEditor(id, [&](TfrmD_D& editor) {
         chooseNext(chosen);
@@ -392,7 +392,7 @@ TEST_F(EditorTest, ANewPhotoReplacesPhotoAndThumbnail)
     });
     EXPECT_EQ(promptTexts(), QStringList{"恭喜！恭喜！名片 修改 保存成功！"});
     EXPECT_EQ(fileBytes(photoDir() + id + ".jpg"), fileBytes(chosen));
-    EXPECT_EQ(decode(photoDir() + id + ".jpg_YS.jpg").size(), QSize(100, 120));
+    EXPECT_EQ(decode(photoDir() + id + ".jpg_YS.jpg").size(), QSize(100, 120)) << "the old thumbnail was 10x10";
     EXPECT_EQ(photoFiles(), (QStringList{id + ".jpg", id + ".jpg_YS.jpg", "no.jpg"}));
 }
 
