@@ -383,7 +383,7 @@ TEST_F(EditorTest, ANewPhotoReplacesPhotoAndThumbnail)
 {
     const QString id = newCard("客户", "张三", "男");
     writeJpeg(photoDir() + id + ".jpg", 30, 20, false, 1);
-    writeFile(photoDir() + id + ".jpg_YS.jpg", "old thumbnail");
+    writeJpeg(photoDir() + id + ".jpg_YS.jpg", 10, 10, false, 9);
     const QString chosen = writeJpeg(programDir() + "new.jpg", 50, 60, false, 2);
     openEditor(id, [&](TfrmD_D& editor) {
         chooseNext(chosen);
@@ -392,7 +392,7 @@ TEST_F(EditorTest, ANewPhotoReplacesPhotoAndThumbnail)
     });
     EXPECT_EQ(promptTexts(), QStringList{"恭喜！恭喜！名片 修改 保存成功！"});
     EXPECT_EQ(fileBytes(photoDir() + id + ".jpg"), fileBytes(chosen));
-    EXPECT_EQ(decode(photoDir() + id + ".jpg_YS.jpg").size(), QSize(100, 120));
+    EXPECT_EQ(decode(photoDir() + id + ".jpg_YS.jpg").size(), QSize(100, 120)) << "the old thumbnail was 10x10";
     EXPECT_EQ(photoFiles(), (QStringList{id + ".jpg", id + ".jpg_YS.jpg", "no.jpg"}));
 }
 
@@ -410,6 +410,40 @@ TEST_F(EditorTest, PathsWithBlanksQuotesAndChineseWork)
     const QString id = scalar("select max(ID) from D_B");
     EXPECT_EQ(fileBytes(photoDir() + id + ".jpg"), fileBytes(chosen));
     EXPECT_EQ(decode(photoDir() + id + ".jpg_YS.jpg").size(), QSize(100, 120));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EditorTest, FailedThumbnailKeepsTheRowAndTheNewIdSoTheNextSaveUpdates)
+{
+    const QString chosen = writeJpeg(programDir() + "chosen.jpg", 40, 30);
+    openEditor("0", [&](TfrmD_D& editor) {
+        type(editor.EditB1, "张三");
+        chooseNext(chosen);
+        QTest::mouseClick(editor.Button1, Qt::LeftButton);
+        // The file goes bad between choosing and saving.
+        writeFile(chosen, "no longer a picture");
+        save(editor);
+        const QString id = scalar("select max(ID) from D_B");
+        ASSERT_EQ(prompts.size(), 1u);
+        EXPECT_EQ(prompts[0].kind, ui::Prompt::Error);
+        EXPECT_EQ(editor.myCardID, id);
+        EXPECT_EQ(fileBytes(photoDir() + id + ".jpg"), "no longer a picture");
+        EXPECT_FALSE(QFile::exists(photoDir() + id + ".jpg_YS.jpg"));
+        EXPECT_EQ(frmMain->ADOQuery1->RecordCount(), 0) << "no refresh after the failure";
+
+        clearPrompts();
+        writeJpeg(chosen, 40, 30);
+        type(editor.EditB2, "010");
+        save(editor);
+        EXPECT_EQ(promptTexts(), QStringList{"恭喜！恭喜！名片 修改 保存成功！"});
+        EXPECT_EQ(count("select count(*) from D_B"), 1);
+        EXPECT_EQ(row(id, "BPho"), "010");
+        EXPECT_TRUE(QFile::exists(photoDir() + id + ".jpg_YS.jpg"));
+        EXPECT_FALSE(editor.isVisible());
+    });
 }
 
 } // namespace
