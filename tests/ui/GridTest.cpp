@@ -33,7 +33,7 @@ protected:
         grid.setGeometry(0, 30, 600, 300);
         window.show();
         QApplication::setActiveWindow(&window);
-        edit.setFocus(); // the grid is no tab stop: the focus starts elsewhere
+        edit.setFocus(); // the focus starts elsewhere
         processEvents();
     }
 
@@ -233,6 +233,14 @@ TEST_F(UiGridTest, DrawHookSeesRecordNumbersInTheSortedOrderAndPaintsItsBrush)
     const QRect current = grid.visualRect(grid.model()->index(1, 0));
     EXPECT_EQ(focused.pixelColor(current.right() - 2, current.center().y()),
               grid.palette().color(QPalette::Active, QPalette::Highlight));
+}
+
+// A window that keeps its grid out of the tab order says so; by default Tab reaches it.
+TEST_F(UiGridTest, TheGridIsATabStop)
+{
+    open(kLayout);
+    QTest::keyClick(&edit, Qt::Key_Tab);
+    EXPECT_TRUE(grid.hasFocus());
 }
 
 TEST_F(UiGridTest, DoubleClickOnACellAndFailingHooks)
