@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
-#include <QTextStream>
 #include <cstdio>
 #include <sqlcipher/sqlite3.h>
 
@@ -41,10 +40,18 @@ int main(int argc, char** argv)
     QSettings settings(ini, QSettings::IniFormat);
     const QByteArray key = settings.value("myDBPass", "qzk408").toString().toUtf8();
 
+    // Created empty and exclusively first: a file that appears after the check above is never
+    // written into, nor removed when writing fails.
+    QFile created(path);
+    if (!created.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return fail("cannot create " + path + ": " + created.errorString());
+    created.close();
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK)
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        QFile::remove(path);
         return fail("cannot create " + path);
+    }
     sqlite3_key(db, key.constData(), key.size());
 
     const QByteArray script = resource("schema.sql") + "\n" + resource("prepared.sql");

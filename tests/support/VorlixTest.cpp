@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QTimer>
+#include <memory>
 
 #include "core/Settings.h"
 #include "platform/db/TADOConnection.h"
@@ -64,36 +65,38 @@ QStringList VorlixTest::promptTexts() const
     return texts;
 }
 
+QString VorlixTest::dbConnectionText() const
+{
+    return "Data Source=" + dbPath() + ";Jet OLEDB:Database Password=\"" + settings().myDBPass + "\"";
+}
+
 namespace {
-TADOConnection& testConnection(const QString& path)
+// One query on one connection kept open across calls, as long as the test's database stays.
+std::unique_ptr<TADOQuery> testQuery(const QString& connectionText, const QString& sql, const QVariantList& params)
 {
     static TADOConnection connection("TestConnection");
-    const QString text = "Data Source=" + path + ";Jet OLEDB:Database Password=\"" + settings().myDBPass + "\"";
-    if (connection.ConnectionString != text) {
+    if (connection.ConnectionString != connectionText) {
         connection.Close();
-        connection.ConnectionString = text;
+        connection.ConnectionString = connectionText;
     }
-    return connection;
+    auto query = std::make_unique<TADOQuery>("TestQuery");
+    query->Connection = &connection;
+    query->setSQL(sql);
+    query->Parameters = params;
+    return query;
 }
 } // namespace
 
 QString VorlixTest::scalar(const QString& sql, const QVariantList& params)
 {
-    TADOQuery query("TestQuery");
-    query.Connection = &testConnection(dbPath());
-    query.setSQL(sql);
-    query.Parameters = params;
-    query.Open();
-    return query.RecordCount() > 0 ? query.Fields(0).AsString() : QString();
+    const auto query = testQuery(dbConnectionText(), sql, params);
+    query->Open();
+    return query->RecordCount() > 0 ? query->Fields(0).AsString() : QString();
 }
 
 void VorlixTest::exec(const QString& sql, const QVariantList& params)
 {
-    TADOQuery query("TestQuery");
-    query.Connection = &testConnection(dbPath());
-    query.setSQL(sql);
-    query.Parameters = params;
-    query.ExecSQL();
+    testQuery(dbConnectionText(), sql, params)->ExecSQL();
 }
 
 void processEvents(int ms)

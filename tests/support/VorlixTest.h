@@ -39,6 +39,9 @@ protected:
     std::vector<QString> modalCaptions; // caption of each modal dialog, in order of showing
     void onNextModal(Script script) { modalScripts.push_back(std::move(script)); }
 
+    // The connection text of the test's database: its file and the key from the settings.
+    QString dbConnectionText() const;
+
     // Direct access to the test's database, past the system under test.
     QString scalar(const QString& sql, const QVariantList& params = {});
     int count(const QString& sql, const QVariantList& params = {}) { return scalar(sql, params).toInt(); }

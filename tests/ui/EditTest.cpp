@@ -7,24 +7,11 @@
 
 #include "platform/ui/TEdit.h"
 #include "platform/ui/TWebBrowser.h"
-#include "support/VorlixTest.h"
+#include "support/StartedApp.h"
 
 namespace {
 
 using UiEditTest = VorlixTest;
-
-// QTest::keyClicks takes Latin-1 only; Chinese characters come as key events carrying their text.
-void type(QWidget* widget, const QString& text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() < 0x80) {
-            QTest::keyClick(widget, c.toLatin1());
-        } else {
-            QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-            QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        }
-    }
-}
 
 TEST_F(UiEditTest, TypingStopsAtTheByteLimit)
 {
@@ -42,7 +29,7 @@ TEST_F(UiEditTest, TypingStopsAtTheByteLimit)
     for (const auto& c : kCases) {
         TEdit edit;
         edit.setMaxLength(c.maxBytes);
-        type(&edit, QString::fromUtf8(c.typed));
+        typeText(&edit, QString::fromUtf8(c.typed));
         EXPECT_EQ(edit.Text(), QString::fromUtf8(c.kept)) << c.typed;
     }
 }
@@ -90,7 +77,7 @@ TEST_F(UiEditTest, PasswordCharMasksEveryCharacter)
     TEdit edit;
     edit.setMaxLength(12);
     edit.setPasswordChar('@');
-    type(&edit, "ab一c");
+    typeText(&edit, "ab一c");
     EXPECT_EQ(edit.Text(), "ab一c");
     EXPECT_EQ(edit.displayText(), "@@@@");
 }

@@ -27,6 +27,7 @@ public:
     }
     bool allowClose = true;
     bool throwOnQuery = false;
+    bool throwOnClose = false;
 
 protected:
     void FormCreate() override
@@ -42,7 +43,11 @@ protected:
         if (throwOnQuery) throw std::runtime_error("不能关");
         return allowClose;
     }
-    void FormClose() override { m_log << "close"; }
+    void FormClose() override
+    {
+        m_log << "close";
+        if (throwOnClose) throw std::runtime_error("关闭失败");
+    }
 
 private:
     QStringList& m_log;
@@ -183,15 +188,15 @@ TEST_F(UiFormTest, HooksRunInOrderAndARefusedCloseKeepsTheWindow)
     form.allowClose = false;
     EXPECT_FALSE(form.close());
     EXPECT_TRUE(form.isVisible());
-    QTest::keyClick(&form, Qt::Key_Escape);
-    EXPECT_TRUE(form.isVisible());
     form.allowClose = true;
-    QTest::keyClick(&form, Qt::Key_Escape);
+    QTest::keyClick(&form, Qt::Key_Escape); // Esc is no way to close a window
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.close());
     EXPECT_FALSE(form.isVisible());
     form.Show();
     form.Close();
-    EXPECT_EQ(log, QStringList({"create", "create done", "constructed", "show", "closequery", "closequery",
-                                "closequery", "close", "show", "closequery", "close"}));
+    EXPECT_EQ(log, QStringList({"create", "create done", "constructed", "show", "closequery", "closequery", "close",
+                                "show", "closequery", "close"}));
     EXPECT_TRUE(prompts.empty());
 }
 
@@ -207,6 +212,15 @@ TEST_F(UiFormTest, FailuresInHooksShowTheErrorBox)
     EXPECT_TRUE(failing.isVisible());
     EXPECT_EQ(promptTexts(), QStringList({"创建失败", "不能关"}));
     EXPECT_FALSE(log.contains("close"));
+
+    // A failing closing handler keeps the window open too.
+    failing.throwOnQuery = false;
+    failing.throwOnClose = true;
+    EXPECT_FALSE(failing.close());
+    EXPECT_TRUE(failing.isVisible());
+    EXPECT_EQ(promptTexts(), QStringList({"创建失败", "不能关", "关闭失败"}));
+    failing.throwOnClose = false;
+    EXPECT_TRUE(failing.close());
 }
 
 TEST_F(UiFormTest, ModalShowingThroughTheSeamIsKeptAfterClosing)
@@ -238,7 +252,7 @@ TEST_F(UiFormTest, RealExecEndsWhenTheWindowCloses)
     QTimer::singleShot(0, &form, [&] {
         form.close();
         form.allowClose = true;
-        QTimer::singleShot(0, &form, [&] { QTest::keyClick(&form, Qt::Key_Escape); });
+        QTimer::singleShot(0, &form, [&] { form.close(); });
     });
     EXPECT_EQ(form.ShowModal(), QDialog::Rejected);
     EXPECT_FALSE(form.isVisible());

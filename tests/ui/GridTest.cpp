@@ -5,12 +5,8 @@
 #include <QtTest/QTest>
 #include <map>
 
-#include "core/Settings.h"
-#include "platform/db/TADOConnection.h"
-#include "platform/db/TADOQuery.h"
+#include "SourceTest.h"
 #include "platform/ui/TDBGrid.h"
-#include "platform/ui/TDataSource.h"
-#include "support/VorlixTest.h"
 
 namespace {
 
@@ -18,30 +14,19 @@ const QColor kOdd(191, 255, 223);
 const QColor kEven(255, 255, 225);
 
 // A grid on a query of the test's own database, shown so that cells have places on screen.
-class UiGridTest : public VorlixTest {
+class UiGridTest : public SourceTest {
 protected:
     void SetUp() override
     {
-        VorlixTest::SetUp();
-        connection.ConnectionString =
-            "Data Source=" + dbPath() + ";Jet OLEDB:Database Password=\"" + settings().myDBPass + "\"";
-        query.Connection = &connection;
-        source.setDataSet(&query);
+        SourceTest::SetUp();
         grid.setDataSource(&source);
         window.resize(640, 680);
         edit.setGeometry(0, 0, 100, 22);
         grid.setGeometry(0, 30, 600, 300);
         window.show();
         QApplication::setActiveWindow(&window);
-        edit.setFocus(); // the grid is no tab stop: the focus starts elsewhere
+        edit.setFocus(); // the focus starts elsewhere
         processEvents();
-    }
-
-    void open(const QString& sql)
-    {
-        query.Close();
-        query.setSQL(sql);
-        query.Open();
     }
 
     void clickCell(int row, int column)
@@ -53,9 +38,6 @@ protected:
     int currentRow() const { return grid.currentIndex().row(); }
     QString indicator(int row) const { return grid.model()->headerData(row, Qt::Vertical).toString(); }
 
-    TADOConnection connection{"GridConnection"};
-    TADOQuery query{"ADOQuery1"};
-    TDataSource source;
     QWidget window;
     QLineEdit edit{&window};
     TDBGrid grid{&window};
@@ -66,11 +48,11 @@ const char* kLayout = "SELECT ID, theName, theV, theWidth FROM D_XS ORDER BY the
 TEST_F(UiGridTest, ModelStaysConsistentThroughOpenSortAndClose)
 {
     QAbstractItemModelTester tester(grid.model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
-    open(kLayout);
+    reopen(kLayout);
     EXPECT_EQ(grid.model()->rowCount(), 25);
     EXPECT_EQ(grid.model()->columnCount(), 4);
     query.setSort("theV DESC");
-    open("SELECT theName FROM D_Sex");
+    reopen("SELECT theName FROM D_Sex");
     EXPECT_EQ(grid.model()->columnCount(), 1);
     query.Close();
     EXPECT_EQ(grid.model()->rowCount(), 0);
@@ -79,7 +61,7 @@ TEST_F(UiGridTest, ModelStaysConsistentThroughOpenSortAndClose)
 
 TEST_F(UiGridTest, ColumnsComeFromEachResultAndStartPlain)
 {
-    open(kLayout);
+    reopen(kLayout);
     ASSERT_EQ(grid.ColumnCount(), 4);
     EXPECT_EQ(grid.FieldName(2), "theV");
     EXPECT_EQ(grid.model()->headerData(2, Qt::Horizontal).toString(), "theV");
@@ -89,7 +71,7 @@ TEST_F(UiGridTest, ColumnsComeFromEachResultAndStartPlain)
     grid.SetColumnVisible(0, false);
     grid.SetTitleFont(2, Qt::red, true);
 
-    open("SELECT theV AS 标题, theWidth AS 宽度 FROM D_XS WHERE theXS = True ORDER BY theInt");
+    reopen("SELECT theV AS 标题, theWidth AS 宽度 FROM D_XS WHERE theXS = True ORDER BY theInt");
     ASSERT_EQ(grid.ColumnCount(), 2);
     EXPECT_EQ(grid.FieldName(0), "标题");
     EXPECT_EQ(grid.FieldName(1), "宽度");
@@ -110,7 +92,7 @@ TEST_F(UiGridTest, ColumnsComeFromEachResultAndStartPlain)
 
 TEST_F(UiGridTest, CurrentRowAndCursorFollowEachOther)
 {
-    open(kLayout);
+    reopen(kLayout);
     EXPECT_EQ(currentRow(), 0);
     EXPECT_EQ(indicator(0), "\u25B6");
 
@@ -138,14 +120,14 @@ TEST_F(UiGridTest, CurrentRowAndCursorFollowEachOther)
     EXPECT_EQ(currentRow(), 5);
     EXPECT_EQ(grid.currentIndex().column(), 2); // moving rows keeps the column
 
-    open(kLayout);
+    reopen(kLayout);
     EXPECT_EQ(currentRow(), 0); // every new result starts on its first row
     EXPECT_EQ(query.RecNo(), 1);
 }
 
 TEST_F(UiGridTest, HiddenColumnsKeepTheirPlaceInNumbersAndSurviveASort)
 {
-    open(kLayout);
+    reopen(kLayout);
     grid.SetColumnVisible(0, false);
     EXPECT_EQ(grid.currentIndex().column(), 1); // the current cell never sits in a hidden column
     grid.SetColumnWidth(1, 120);
@@ -174,7 +156,7 @@ TEST_F(UiGridTest, HiddenColumnsKeepTheirPlaceInNumbersAndSurviveASort)
 // Qt marks the heading of the current column by default; here only SetTitleFont marks one.
 TEST_F(UiGridTest, OnlySetTitleFontMarksAHeading)
 {
-    open(kLayout);
+    reopen(kLayout);
     clickCell(2, 1);
     EXPECT_FALSE(grid.horizontalHeader()->highlightSections());
     EXPECT_FALSE(grid.model()->headerData(1, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
@@ -187,7 +169,7 @@ TEST_F(UiGridTest, OnlySetTitleFontMarksAHeading)
 TEST_F(UiGridTest, DrawHookSeesRecordNumbersInTheSortedOrderAndPaintsItsBrush)
 {
     grid.resize(600, 600); // every row on screen
-    open(kLayout);
+    reopen(kLayout);
     query.setSort("ID DESC");
     query.First();
     query.setRecNo(2);
@@ -235,9 +217,17 @@ TEST_F(UiGridTest, DrawHookSeesRecordNumbersInTheSortedOrderAndPaintsItsBrush)
               grid.palette().color(QPalette::Active, QPalette::Highlight));
 }
 
+// A window that keeps its grid out of the tab order says so; by default Tab reaches it.
+TEST_F(UiGridTest, TheGridIsATabStop)
+{
+    reopen(kLayout);
+    QTest::keyClick(&edit, Qt::Key_Tab);
+    EXPECT_TRUE(grid.hasFocus());
+}
+
 TEST_F(UiGridTest, DoubleClickOnACellAndFailingHooks)
 {
-    open(kLayout);
+    reopen(kLayout);
     int doubleClicks = 0;
     grid.OnDblClick = [&] {
         ++doubleClicks;

@@ -1,32 +1,17 @@
 #include <QSignalSpy>
 #include <QtTest/QTest>
 
-#include "core/Settings.h"
-#include "platform/db/TADOConnection.h"
-#include "platform/db/TADOQuery.h"
+#include "SourceTest.h"
 #include "platform/ui/TDBLookupComboBox.h"
-#include "platform/ui/TDataSource.h"
-#include "support/VorlixTest.h"
 
 namespace {
 
-class UiLookupTest : public VorlixTest {
+class UiLookupTest : public SourceTest {
 protected:
-    void SetUp() override
-    {
-        VorlixTest::SetUp();
-        connection.ConnectionString =
-            "Data Source=" + dbPath() + ";Jet OLEDB:Database Password=\"" + settings().myDBPass + "\"";
-        query.Connection = &connection;
-        source.setDataSet(&query);
-    }
-
     // As the data module's fillers do it: reopen the shared query, then bind the drop-down.
     void fill(TDBLookupComboBox& box, const QString& sql, const QString& key, const QString& list = {})
     {
-        query.Close();
-        query.setSQL(sql);
-        query.Open();
+        reopen(sql);
         box.setListSource(&source);
         box.setKeyField(key);
         if (!list.isEmpty()) box.setListField(list);
@@ -38,10 +23,6 @@ protected:
         for (int i = 0; i < box.count(); ++i) texts << box.itemText(i);
         return texts;
     }
-
-    TADOConnection connection{"LookupConnection"};
-    TADOQuery query{"ADOQuery2"};
-    TDataSource source;
 };
 
 TEST_F(UiLookupTest, DropDownsOnOneSourceRefreshTogetherAndKeepTheirChoice)

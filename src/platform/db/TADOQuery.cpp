@@ -395,26 +395,24 @@ void TADOQuery::setSort(const QString& sortText) {
     emit afterSort();
 }
 
-QString TADOQuery::currentText(int column) const {
+int TADOQuery::currentRow(int column) const {
     requireOpen();
     if (column < 0 || column >= m_result->columnCount())
         throw EDatabaseError(Name + QStringLiteral(": Field index out of range"));
-    if (m_result->rowCount() == 0) return QString();
-    return m_result->text(physicalRow(m_pos), column);
+    return m_result->rowCount() == 0 ? -1 : physicalRow(m_pos);
+}
+
+QString TADOQuery::currentText(int column) const {
+    const int row = currentRow(column);
+    return row < 0 ? QString() : m_result->text(row, column);
 }
 
 QVariant TADOQuery::currentValue(int column) const {
-    requireOpen();
-    if (column < 0 || column >= m_result->columnCount())
-        throw EDatabaseError(Name + QStringLiteral(": Field index out of range"));
-    if (m_result->rowCount() == 0) return QVariant();
-    return m_result->value(physicalRow(m_pos), column);
+    const int row = currentRow(column);
+    return row < 0 ? QVariant() : m_result->value(row, column);
 }
 
 bool TADOQuery::currentIsNull(int column) const {
-    requireOpen();
-    if (column < 0 || column >= m_result->columnCount())
-        throw EDatabaseError(Name + QStringLiteral(": Field index out of range"));
-    if (m_result->rowCount() == 0) return true;
-    return m_result->isNull(physicalRow(m_pos), column);
+    const int row = currentRow(column);
+    return row < 0 || m_result->isNull(row, column);
 }

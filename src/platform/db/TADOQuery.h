@@ -135,6 +135,7 @@ signals:
 
 private:
     void requireOpen() const;
+    int currentRow(int column) const; // physical row of the cursor, -1 without rows; checks the column
     sqlite3* database() const;
     void moveTo(int position, bool bof, bool eof); // clamps; emits afterScroll when the row changes
     QString m_sql;

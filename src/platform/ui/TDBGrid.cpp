@@ -152,7 +152,7 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), m_model(new Model(this))
     setEditTriggers(NoEditTriggers);
     setSelectionMode(SingleSelection);
     setSelectionBehavior(SelectItems);
-    setFocusPolicy(Qt::ClickFocus);
+    setFocusPolicy(Qt::StrongFocus); // a tab stop, unless its window says otherwise
     setShowGrid(true);
     setWordWrap(false);
     setCornerButtonEnabled(false);

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QShowEvent>
 
@@ -54,11 +55,30 @@ void TForm::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    ui::guarded([this] { FormClose(); });
+    // A closing handler that fails keeps the window open, as a refused close does.
+    bool closed = false;
+    ui::guarded([&] {
+        FormClose();
+        closed = true;
+    });
+    if (!closed) {
+        event->ignore();
+        return;
+    }
     event->accept(); // QWidget hides the window, which also ends a running exec()
 }
 
 void TForm::reject() { close(); }
+
+void TForm::keyPressEvent(QKeyEvent* event)
+{
+    // Esc closes no window of the system: a window closes by its close box or its own buttons.
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
 
 void TForm::centre()
 {

@@ -5,7 +5,8 @@
 // A window of the system: close box only, fixed outer size, Arial 8 point, owned by its opener
 // and kept (hidden) after it closes until the owner goes. Hooks run in the platform's order:
 // the derived constructor ends by calling create() (FormCreate, inside the guard); each showing
-// runs FormShow before the window is drawn; a close asks FormCloseQuery, then runs FormClose.
+// runs FormShow before the window is drawn; a close asks FormCloseQuery, then runs FormClose;
+// a refusal or a failure of either keeps the window open. Esc closes nothing.
 class TForm : public QDialog {
     Q_OBJECT
 public:
@@ -38,7 +39,8 @@ protected:
 
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void reject() override; // Esc and the close box go through the close query too
+    void keyPressEvent(QKeyEvent* event) override;
+    void reject() override; // a close by code goes through the close query too
 
 private:
     void centre();
