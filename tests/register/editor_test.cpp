@@ -231,6 +231,23 @@ TEST_F(EditorTest, EmptyNameRefusedBlanksAccepted)
     EXPECT_EQ(scalar("select BName from D_B"), "   ");
 }
 
+TEST_F(EditorTest, CardWithoutRowShowsTheNewCardStateButSavesAsAnEdit)
+{
+    const QString chosen = writeJpeg(programDir() + "chosen.jpg", 20, 20);
+    auto* editor = openEditor("77", [&](TfrmD_D& editor) {
+        EXPECT_EQ(editor.DBLookupComboBox2->Text(), "男");
+        EXPECT_EQ(editor.Image1->Picture(), placeholder());
+        type(editor.EditB1, "张三");
+        choosePhoto(editor, chosen);
+        save(editor);
+        EXPECT_FALSE(editor.isVisible());
+    });
+    EXPECT_EQ(promptTexts(), QStringList{"恭喜！恭喜！名片 修改 保存成功！"});
+    EXPECT_EQ(editor->myCardID, "77");
+    EXPECT_EQ(count("select count(*) from D_B"), 0);
+    EXPECT_EQ(photoFiles(), (QStringList{"77.jpg", "77.jpg_YS.jpg", "no.jpg"}));
+}
+
 TEST_F(EditorTest, ValueGoneFromItsLookupShowsEmptyAndSavesEmpty)
 {
     const QString id = newCard("旧分类", "钱七", "男", "否", "火星");
