@@ -1,4 +1,4 @@
-// The photo list over 2,000 cards that all have thumbnails, and the thumbnail of a 12-megapixel
+// The photo list over 2,000 cards (or as many as the first argument says) that all have thumbnails, and the thumbnail of a 12-megapixel
 // photo. Goals: list ≤ 1.5 s with every tile made, thumbnail ≤ 0.3 s.
 #include <QApplication>
 #include <QDir>
@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "core/Globals.h"
@@ -69,7 +70,7 @@ int main(int argc, char** argv)
     frmDM = new TfrmDM;
     frmMain = new TfrmMain;
 
-    const int kCards = 2000;
+    const int kCards = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2000;
     std::vector<QByteArray> thumbnails;
     for (int i = 0; i < 8; ++i) thumbnails.push_back(TJPEGImage::encode(photoLike(100, 120, i), 100, false));
     TADOQuery insert("Insert");

@@ -26,12 +26,14 @@ protected:
         editor->ShowModal();
         return editor;
     }
-    void chooseNext(const QString& path)
+    // "选择照片" with the chooser answering path (empty: cancelled).
+    static void choosePhoto(TfrmD_D& editor, const QString& path)
     {
         seams::setFileChooser([path](QWidget*, const QString&, const QString& filter) {
             EXPECT_EQ(filter, "*.jpg");
             return path;
         });
+        QTest::mouseClick(editor.Button1, Qt::LeftButton);
     }
     static void type(TEdit* edit, const QString& text)
     {
@@ -66,8 +68,7 @@ TEST_F(EditorTest, TwoNewCardsInARowThePhotoOnlyForTheFirst)
         type(editor.EditB1, "张三");
         type(editor.EditB3, "13800000000");
         type(editor.EditD8, "100000");
-        chooseNext(chosen);
-        QTest::mouseClick(editor.Button1, Qt::LeftButton);
+        choosePhoto(editor, chosen);
         EXPECT_EQ(editor.myPicFile, chosen);
         EXPECT_EQ(editor.Image1->Picture(), decode(chosen));
         EXPECT_EQ(photoFiles(), QStringList{"no.jpg"}) << "nothing is copied before the save";
@@ -230,6 +231,23 @@ TEST_F(EditorTest, EmptyNameRefusedBlanksAccepted)
     EXPECT_EQ(scalar("select BName from D_B"), "   ");
 }
 
+TEST_F(EditorTest, CardWithoutRowShowsTheNewCardStateButSavesAsAnEdit)
+{
+    const QString chosen = writeJpeg(programDir() + "chosen.jpg", 20, 20);
+    auto* editor = openEditor("77", [&](TfrmD_D& editor) {
+        EXPECT_EQ(editor.DBLookupComboBox2->Text(), "男");
+        EXPECT_EQ(editor.Image1->Picture(), placeholder());
+        type(editor.EditB1, "张三");
+        choosePhoto(editor, chosen);
+        save(editor);
+        EXPECT_FALSE(editor.isVisible());
+    });
+    EXPECT_EQ(promptTexts(), QStringList{"恭喜！恭喜！名片 修改 保存成功！"});
+    EXPECT_EQ(editor->myCardID, "77");
+    EXPECT_EQ(count("select count(*) from D_B"), 0);
+    EXPECT_EQ(photoFiles(), (QStringList{"77.jpg", "77.jpg_YS.jpg", "no.jpg"}));
+}
+
 TEST_F(EditorTest, ValueGoneFromItsLookupShowsEmptyAndSavesEmpty)
 {
     const QString id = newCard("旧分类", "钱七", "男", "否", "火星");
@@ -301,8 +319,7 @@ TEST_F(EditorTest, ExitSavesNothingAndTouchesNoFile)
     const QString chosen = writeJpeg(programDir() + "chosen.jpg", 20, 20);
     openEditor("0", [&](TfrmD_D& editor) {
         type(editor.EditB1, "张三");
-        chooseNext(chosen);
-        QTest::mouseClick(editor.Button1, Qt::LeftButton);
+        choosePhoto(editor, chosen);
         QTest::mouseClick(editor.BitBtn2, Qt::LeftButton);
         EXPECT_FALSE(editor.isVisible());
     });
@@ -320,13 +337,11 @@ TEST_F(EditorTest, ChosenFileThatIsNoJpegShowsTheDecodersMessageAndChangesNothin
     writeFile(truncated, fileBytes(writeJpeg(programDir() + "whole.jpg", 64, 64)).left(300));
 
     openEditor("0", [&](TfrmD_D& editor) {
-        chooseNext(good);
-        QTest::mouseClick(editor.Button1, Qt::LeftButton);
+        choosePhoto(editor, good);
         for (const QString& bad : {text, truncated, programDir() + "missing.jpg"}) {
             SCOPED_TRACE(bad.toStdString());
             clearPrompts();
-            chooseNext(bad);
-            QTest::mouseClick(editor.Button1, Qt::LeftButton);
+            choosePhoto(editor, bad);
             ASSERT_EQ(prompts.size(), 1u);
             EXPECT_EQ(prompts[0].kind, ui::Prompt::Error);
             EXPECT_FALSE(prompts[0].text.isEmpty());
@@ -335,8 +350,7 @@ TEST_F(EditorTest, ChosenFileThatIsNoJpegShowsTheDecodersMessageAndChangesNothin
         }
         // Cancelling the chooser changes nothing either.
         clearPrompts();
-        chooseNext(QString());
-        QTest::mouseClick(editor.Button1, Qt::LeftButton);
+        choosePhoto(editor, QString());
         EXPECT_TRUE(prompts.empty());
         EXPECT_EQ(editor.myPicFile, good);
     });
@@ -386,8 +400,7 @@ TEST_F(EditorTest, ANewPhotoReplacesPhotoAndThumbnail)
     writeJpeg(photoDir() + id + ".jpg_YS.jpg", 10, 10, false, 9);
     const QString chosen = writeJpeg(programDir() + "new.jpg", 50, 60, false, 2);
     openEditor(id, [&](TfrmD_D& editor) {
-        chooseNext(chosen);
-        QTest::mouseClick(editor.Button1, Qt::LeftButton);
+        choosePhoto(editor, chosen);
         save(editor);
     });
     EXPECT_EQ(promptTexts(), QStringList{"恭喜！恭喜！名片 修改 保存成功！"});
@@ -403,8 +416,7 @@ TEST_F(EditorTest, PathsWithBlanksQuotesAndChineseWork)
     const QString chosen = writeJpeg(dir + "名片 'a' \"b\".jpg", 33, 44);
     openEditor("0", [&](TfrmD_D& editor) {
         type(editor.EditB1, "张三");
-        chooseNext(chosen);
-        QTest::mouseClick(editor.Button1, Qt::LeftButton);
+        choosePhoto(editor, chosen);
         save(editor);
     });
     const QString id = scalar("select max(ID) from D_B");
@@ -412,17 +424,12 @@ TEST_F(EditorTest, PathsWithBlanksQuotesAndChineseWork)
     EXPECT_EQ(decode(photoDir() + id + ".jpg_YS.jpg").size(), QSize(100, 120));
 }
 
-} // namespace
-
-namespace {
-
 TEST_F(EditorTest, FailedThumbnailKeepsTheRowAndTheNewIdSoTheNextSaveUpdates)
 {
     const QString chosen = writeJpeg(programDir() + "chosen.jpg", 40, 30);
     openEditor("0", [&](TfrmD_D& editor) {
         type(editor.EditB1, "张三");
-        chooseNext(chosen);
-        QTest::mouseClick(editor.Button1, Qt::LeftButton);
+        choosePhoto(editor, chosen);
         // The file goes bad between choosing and saving.
         writeFile(chosen, "no longer a picture");
         save(editor);
