@@ -154,6 +154,21 @@ TEST_F(EditorTest, EditLoadsSavesTheFieldsAndCloses)
     EXPECT_EQ(photoFiles(), (QStringList{id + ".jpg", id + ".jpg_YS.jpg", "no.jpg"}));
 }
 
+// The import stores postal codes of up to 50 bytes; the editor's 10-byte limit is for typing only.
+TEST_F(EditorTest, StoredValueLongerThanItsLimitSurvivesAnEdit)
+{
+    const QString id = newCard("客户", "张三", "男");
+    const QString postcode = "1000-8000 邮编很长的一段文字";
+    exec("update D_B set DPos = ? where ID = ?", {postcode, id});
+    openEditor(id, [&](TfrmD_D& editor) {
+        EXPECT_EQ(editor.EditD8->text(), postcode);
+        type(editor.EditB2, "010-1234");
+        save(editor);
+    });
+    EXPECT_EQ(row(id, "DPos"), postcode);
+    EXPECT_EQ(row(id, "BPho"), "010-1234");
+}
+
 TEST_F(EditorTest, DuplicateTestOnlyForNewCardsAndOnlyAmongLiveCards)
 {
     newCard("客户", "张三", "男");

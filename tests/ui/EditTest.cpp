@@ -59,17 +59,21 @@ TEST_F(UiEditTest, PasteKeepsWhatFitsWithoutSplittingACharacter)
     }
 }
 
-TEST_F(UiEditTest, SetTextAndANewLimitCut)
+// The limit governs typing only: a longer value set by the program stays whole, can be shortened,
+// and takes no more typed characters until it fits again.
+TEST_F(UiEditTest, TextSetByTheProgramIsKeptWhole)
 {
     TEdit edit;
     edit.setMaxLength(10);
     edit.setText("一二三四五六");
+    EXPECT_EQ(edit.Text(), "一二三四五六");
+    edit.setCursorPosition(6);
+    typeText(&edit, "x");
+    EXPECT_EQ(edit.Text(), "一二三四五六");
+    QTest::keyClick(&edit, Qt::Key_Backspace);
     EXPECT_EQ(edit.Text(), "一二三四五");
-    edit.setMaxLength(5);
-    EXPECT_EQ(edit.Text(), "一二");
-    edit.setMaxLength(0);
-    edit.setText("一二三四五六七八九十壹");
-    EXPECT_EQ(edit.Text(), "一二三四五六七八九十壹");
+    edit.setMaxLength(4);
+    EXPECT_EQ(edit.Text(), "一二三四五");
 }
 
 TEST_F(UiEditTest, PasswordCharMasksEveryCharacter)

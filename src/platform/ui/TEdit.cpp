@@ -7,18 +7,21 @@
 
 namespace {
 
-// Holds the text to its byte limit. Of an edit that does not fit, only the inserted part is cut,
-// so a paste keeps what fits and a typed character beyond the limit is refused.
+// Holds what the user types to the byte limit. Of an edit that does not fit, only the inserted part
+// is cut, so a paste keeps what fits and a typed character beyond the limit is refused. Text set by
+// the program is taken whole, as the platform's limit governs typing only: a longer stored value
+// (an imported postal code, say) must survive being shown and saved again.
 class ByteLimit : public QValidator {
 public:
-    ByteLimit(TEdit* edit, const int& maxBytes) : QValidator(edit), m_maxBytes(maxBytes)
+    ByteLimit(TEdit* edit, const int& maxBytes, const bool& programmatic)
+        : QValidator(edit), m_maxBytes(maxBytes), m_programmatic(programmatic)
     {
         connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) { m_last = text; });
     }
 
     State validate(QString& input, int& pos) const override
     {
-        if (m_maxBytes <= 0 || gbk::byteLength(input) <= m_maxBytes) return Acceptable;
+        if (m_programmatic || m_maxBytes <= 0 || gbk::byteLength(input) <= m_maxBytes) return Acceptable;
         int prefix = 0;
         const int common = int(std::min(input.size(), m_last.size()));
         while (prefix < common && input[prefix] == m_last[prefix]) ++prefix;
@@ -30,6 +33,7 @@ public:
         const QString before = input.left(prefix);
         const QString inserted = input.mid(prefix, input.size() - prefix - suffix);
         const QString after = input.right(suffix);
+        if (inserted.isEmpty()) return Acceptable; // a deletion from a text longer than the limit
         const int room = m_maxBytes - gbk::byteLength(before) - gbk::byteLength(after);
         const QString kept = room > 0 ? gbk::cut(inserted, room) : QString();
         if (kept.isEmpty()) return Invalid;
@@ -40,6 +44,7 @@ public:
 
 private:
     const int& m_maxBytes;
+    const bool& m_programmatic;
     QString m_last;
 };
 
@@ -61,13 +66,9 @@ private:
 
 } // namespace
 
-TEdit::TEdit(QWidget* parent) : QLineEdit(parent) { setValidator(new ByteLimit(this, m_maxBytes)); }
+TEdit::TEdit(QWidget* parent) : QLineEdit(parent) { setValidator(new ByteLimit(this, m_maxBytes, m_settingText)); }
 
-void TEdit::setMaxLength(int bytes)
-{
-    m_maxBytes = bytes;
-    if (m_maxBytes > 0 && gbk::byteLength(text()) > m_maxBytes) QLineEdit::setText(gbk::cut(text(), m_maxBytes));
-}
+void TEdit::setMaxLength(int bytes) { m_maxBytes = bytes; }
 
 void TEdit::setPasswordChar(QChar mask)
 {
@@ -88,5 +89,7 @@ void TEdit::setPasswordChar(QChar mask)
 
 void TEdit::setText(const QString& text)
 {
-    QLineEdit::setText(m_maxBytes > 0 ? gbk::cut(text, m_maxBytes) : text);
+    m_settingText = true;
+    QLineEdit::setText(text);
+    m_settingText = false;
 }

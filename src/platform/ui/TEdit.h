@@ -2,7 +2,8 @@
 #include <QLineEdit>
 
 // An edit whose MaxLength counts bytes of the local Chinese code page (two per Chinese character):
-// typing past the limit is refused, a paste keeps what fits. PasswordChar masks every character.
+// typing past the limit is refused, a paste keeps what fits; text set by the program is kept whole.
+// PasswordChar masks every character.
 class TEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -12,8 +13,9 @@ public:
     void setMaxLength(int bytes); // 0: no limit
     void setPasswordChar(QChar mask);
     QString Text() const { return text(); }
-    void setText(const QString& text); // also cut to the limit, as the platform does
+    void setText(const QString& text);
 
 private:
     int m_maxBytes = 0;
+    bool m_settingText = false;
 };
