@@ -46,6 +46,7 @@ TfrmLogin::TfrmLogin(QWidget* owner) : TForm(owner), ADOQuery1(new TADOQuery("AD
     setTabOrder(Edit1, BitBtn1);
     setTabOrder(BitBtn1, BitBtn2);
     setTabOrder(BitBtn2, WebBrowser1);
+    Edit1->setFocus(); // the first showing starts in the password field, not in the banner
 
     onClick(BitBtn1, this, &TfrmLogin::BitBtn1Click);
     onClick(BitBtn2, this, [this] { Close(); });
