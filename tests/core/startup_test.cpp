@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QLabel>
@@ -6,11 +7,14 @@
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
+#include <sqlcipher/sqlite3.h>
 
 #include "core/Globals.h"
 #include "core/Login.h"
+#include "core/Settings.h"
 #include "core/dm.h"
 #include "platform/db/TADOConnection.h"
+#include "platform/seams.h"
 #include "platform/ui/TDBLookupComboBox.h"
 #include "platform/ui/TEdit.h"
 #include "platform/ui/TWebBrowser.h"
@@ -86,6 +90,30 @@ TEST_F(StartUpDetails, SettingsFileIsReadBeforeTheWindowsAreMade)
     startApp();
     EXPECT_EQ(frmLogin->WebBrowser1->LocationURL(), "http://home.test/SoftIndex.html");
     EXPECT_EQ(frmMain->Label4->text(), "软件开发：沃岚软件   http://home.test ");
+}
+
+// A program folder or a database key holding ';' or '"' must still reach the engine whole.
+TEST_F(StartUpDetails, FolderAndKeyWithSeparatorsOpenTheDatabase)
+{
+    const QString folder = programDir() + "a;b\"c/";
+    ASSERT_TRUE(QDir().mkpath(folder + "Data"));
+    ASSERT_TRUE(QFile::copy(dbPath(), folder + "Data/db.vdb"));
+    const QByteArray oldKey = settings().myDBPass.toUtf8();
+    const QByteArray newKey = "k;\"ey";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((folder + "Data/db.vdb").toUtf8().constData(), &db), SQLITE_OK);
+    sqlite3_key(db, oldKey.constData(), oldKey.size());
+    ASSERT_EQ(sqlite3_rekey(db, newKey.constData(), newKey.size()), SQLITE_OK);
+    sqlite3_close(db);
+    QSettings ini(folder + "Vorlix.ini", QSettings::IniFormat);
+    ini.setValue("myDBPass", QString::fromUtf8(newKey));
+    ini.sync();
+    seams::setProgramDir(folder);
+
+    startApp();
+    EXPECT_TRUE(prompts.empty()) << promptTexts().join('\n').toStdString();
+    EXPECT_EQ(frmMain->DBLookupComboBox1->count(), 4);
+    EXPECT_EQ(frmDM->ADOConnection1->ConnectionString.section(';', 2, 2), "Data Source=\"" + programDir() + "a");
 }
 
 // A database that cannot be opened: one error box at start, the login window all the same, and
