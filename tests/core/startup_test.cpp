@@ -1,12 +1,10 @@
 #include <QCheckBox>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
-#include <QTimer>
 #include <sqlcipher/sqlite3.h>
 
 #include "core/Globals.h"
@@ -159,15 +157,11 @@ TEST_F(StartUpDetails, ClosingTheLoginWindowEndsTheProgram)
     startApp();
     for (const char* way : {"button", "close box"}) {
         SCOPED_TRACE(way);
-        QTimer::singleShot(0, frmLogin, [&] {
+        const int code = runProgramLoop([&] {
             if (QString(way) == "button") QTest::mouseClick(frmLogin->BitBtn2, Qt::LeftButton);
             else frmLogin->close();
         });
-        QTimer fallback;
-        fallback.setSingleShot(true);
-    QObject::connect(&fallback, &QTimer::timeout, [] { QCoreApplication::exit(99); });
-    fallback.start(3000);
-        EXPECT_EQ(QApplication::exec(), 0); // the program's own loop ends
+        EXPECT_EQ(code, 0); // the program's own loop ends
         EXPECT_FALSE(frmLogin->isVisible());
         frmLogin->Show();
     }
