@@ -59,7 +59,7 @@ TfrmLogin::TfrmLogin(QWidget* owner) : TForm(owner), ADOQuery1(new TADOQuery("AD
     create();
 }
 
-void TfrmLogin::FormCreate() { WebBrowser1->Navigate("http://" + settings().myHomeHost + "/SoftIndex.html"); }
+void TfrmLogin::FormCreate() { WebBrowser1->Navigate(homeAddress() + "/SoftIndex.html"); }
 
 void TfrmLogin::BitBtn1Click()
 {

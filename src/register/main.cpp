@@ -33,8 +33,6 @@ namespace {
 
 const QString kTitle = QStringLiteral("沃岚名片管理软件");
 
-QString homeAddress() { return "http://" + settings().myHomeHost; }
-
 // A value in double quotes, a quote inside it doubled, so that ';' or '"' cannot end it early.
 QString quoted(QString value) { return '"' + value.replace('"', "\"\"") + '"'; }
 

@@ -104,5 +104,5 @@ void TfrmMain::N8Click()
     frmPic_L->ShowModal();
 }
 
-void TfrmMain::SpeedButton12Click() { seams::openUrl("http://" + settings().myHomeHost); }
-void TfrmMain::Label4Click() { seams::openUrl("http://" + settings().myHomeHost + "/"); }
+void TfrmMain::SpeedButton12Click() { seams::openUrl(homeAddress()); }
+void TfrmMain::Label4Click() { seams::openUrl(homeAddress() + "/"); }
