@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "core/Globals.h"
+#include "core/Login.h"
 #include "core/Password.h"
 #include "core/dm.h"
 #include "platform/db/TADOQuery.h"
@@ -34,15 +35,8 @@ TfrmCPass::TfrmCPass(QWidget* owner) : TForm(owner), ADOQ_UserC(new TADOQuery("A
     for (const auto& row : rows) {
         auto* label = new QLabel(QString::fromUtf8(row.caption), GroupBox1);
         label->setGeometry(14, row.top, 57, 13);
-        auto* edit = new TEdit(GroupBox1);
-        edit->setGeometry(80, row.top - 4, 145, 22);
-        QFont bold = edit->font();
-        bold.setBold(true);
-        edit->setFont(bold);
-        edit->setMaxLength(12);
-        edit->setPasswordChar('@');
         this->*row.label = label;
-        this->*row.edit = edit;
+        this->*row.edit = passwordEdit(GroupBox1, 80, row.top - 4);
     }
 
     BitBtn1 = new QPushButton(QStringLiteral("确认"), this);

@@ -16,6 +16,18 @@
 #include "platform/ui/TWebBrowser.h"
 #include "register/main.h"
 
+TEdit* passwordEdit(QWidget* parent, int left, int top)
+{
+    auto* edit = new TEdit(parent);
+    edit->setGeometry(left, top, 145, 22);
+    QFont bold = edit->font();
+    bold.setBold(true);
+    edit->setFont(bold);
+    edit->setMaxLength(12);
+    edit->setPasswordChar('@');
+    return edit;
+}
+
 TfrmLogin::TfrmLogin(QWidget* owner) : TForm(owner), ADOQuery1(new TADOQuery("ADOQuery1", this))
 {
     setCaption(QStringLiteral("软件登录"));
@@ -29,13 +41,7 @@ TfrmLogin::TfrmLogin(QWidget* owner) : TForm(owner), ADOQuery1(new TADOQuery("AD
     GroupBox1->setGeometry(16, 80, 249, 57);
     Label2 = new QLabel(QStringLiteral("密        码："), GroupBox1);
     Label2->move(15, 23);
-    Edit1 = new TEdit(GroupBox1);
-    Edit1->setGeometry(80, 19, 145, 22);
-    QFont bold = Edit1->font();
-    bold.setBold(true);
-    Edit1->setFont(bold);
-    Edit1->setMaxLength(12);
-    Edit1->setPasswordChar('@');
+    Edit1 = passwordEdit(GroupBox1, 80, 19);
 
     BitBtn1 = new QPushButton(QStringLiteral("登录"), this);
     BitBtn1->setGeometry(80, 152, 75, 25);
@@ -46,13 +52,14 @@ TfrmLogin::TfrmLogin(QWidget* owner) : TForm(owner), ADOQuery1(new TADOQuery("AD
     setTabOrder(Edit1, BitBtn1);
     setTabOrder(BitBtn1, BitBtn2);
     setTabOrder(BitBtn2, WebBrowser1);
+    Edit1->setFocus(); // the first showing starts in the password field, not in the banner
 
     onClick(BitBtn1, this, &TfrmLogin::BitBtn1Click);
     onClick(BitBtn2, this, [this] { Close(); });
     create();
 }
 
-void TfrmLogin::FormCreate() { WebBrowser1->Navigate("http://" + settings().myHomeHost + "/SoftIndex.html"); }
+void TfrmLogin::FormCreate() { WebBrowser1->Navigate(homeAddress() + "/SoftIndex.html"); }
 
 void TfrmLogin::BitBtn1Click()
 {

@@ -8,6 +8,8 @@ Settings& settings()
     return instance;
 }
 
+QString homeAddress() { return "http://" + settings().myHomeHost; }
+
 void loadSettings(const QString& programDir)
 {
     QSettings file(programDir + "Vorlix.ini", QSettings::IniFormat);

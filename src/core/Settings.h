@@ -10,5 +10,7 @@ struct Settings {
 };
 
 Settings& settings();
+// The maker's web site, "http://" and the host myHomeHost, without a path.
+QString homeAddress();
 // Reads Vorlix.ini in the given folder; a missing file or key keeps the default.
 void loadSettings(const QString& programDir);

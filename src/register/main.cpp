@@ -33,21 +33,25 @@ namespace {
 
 const QString kTitle = QStringLiteral("沃岚名片管理软件");
 
-QString homeAddress() { return "http://" + settings().myHomeHost; }
+// A value in double quotes, a quote inside it doubled, so that ';' or '"' cannot end it early.
+QString quoted(QString value) { return '"' + value.replace('"', "\"\"") + '"'; }
 
 // The connection text of the card database, pair by pair; an empty value is written as "".
 QString connectionText()
 {
     const QString empty = QStringLiteral("\"\"");
+    // A program folder is written as it stands unless it holds a character that would cut it.
+    QString source = seams::programDir() + "Data/db.vdb";
+    if (source.contains(';') || source.contains('"') || source.startsWith(' ')) source = quoted(source);
     const std::pair<QString, QString> pairs[] = {
         {"provider", "Microsoft.Jet.OLEDB.4.0"},
         {"user ID", "Admin"},
-        {"Data Source", seams::programDir() + "Data/db.vdb"},
+        {"Data Source", source},
         {"Mode", "Share Deny None"},
         {"Extended Properties", empty},
         {"Jet OLEDB:System database", empty},
         {"Jet OLEDB:Registry Path", empty},
-        {"Jet OLEDB:Database Password", "\"" + settings().myDBPass + "\""},
+        {"Jet OLEDB:Database Password", quoted(settings().myDBPass)},
         {"Jet OLEDB:Engine Type", "5"},
         {"Jet OLEDB:Database Locking Mode", "1"},
         {"Jet OLEDB:Global Partial Bulk Ops", "2"},

@@ -14,6 +14,13 @@
 
 namespace {
 bool emptyList(const TADOQuery& list) { return list.RecordCount() == 0; }
+
+// The card a history window of one card opens for, and its name: both read before any window
+// exists, so that a hidden name column leaves none behind.
+std::pair<QString, QString> cardAndName(const TADOQuery& list)
+{
+    return {list.FieldByName("ID").AsString(), list.FieldByName("姓名").AsString()};
+}
 } // namespace
 
 void TfrmMain::SpeedButton1Click()
@@ -61,8 +68,7 @@ void TfrmMain::SpeedButton6Click()
 void TfrmMain::SpeedButton8Click()
 {
     if (emptyList(*ADOQuery1)) return;
-    const QString id = ADOQuery1->FieldByName("ID").AsString();
-    const QString name = ADOQuery1->FieldByName("姓名").AsString();
+    const auto [id, name] = cardAndName(*ADOQuery1);
     // The visits window of one card comes with the contact history; until then nothing opens.
     Q_UNUSED(id);
     Q_UNUSED(name);
@@ -71,8 +77,7 @@ void TfrmMain::SpeedButton8Click()
 void TfrmMain::T1Click()
 {
     if (emptyList(*ADOQuery1)) return;
-    const QString id = ADOQuery1->FieldByName("ID").AsString();
-    const QString name = ADOQuery1->FieldByName("姓名").AsString();
+    const auto [id, name] = cardAndName(*ADOQuery1);
     // The anniversaries window of one card comes with the contact history; until then nothing opens.
     Q_UNUSED(id);
     Q_UNUSED(name);
@@ -99,5 +104,5 @@ void TfrmMain::N8Click()
     frmPic_L->ShowModal();
 }
 
-void TfrmMain::SpeedButton12Click() { seams::openUrl("http://" + settings().myHomeHost); }
-void TfrmMain::Label4Click() { seams::openUrl("http://" + settings().myHomeHost + "/"); }
+void TfrmMain::SpeedButton12Click() { seams::openUrl(homeAddress()); }
+void TfrmMain::Label4Click() { seams::openUrl(homeAddress() + "/"); }

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QPushButton>
 #include <QToolButton>
 #include <QTest>
@@ -75,9 +76,11 @@ TEST_F(Login, WrongPasswordKeepsTheTextAndFocusThenRetryWorks)
     EXPECT_FALSE(frmLogin->isVisible());
 }
 
-TEST_F(Login, FieldIsMaskedAndHoldsTwelveBytes)
+TEST_F(Login, StartsInTheMaskedFieldOfTwelveBytes)
 {
     startApp();
+    processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), frmLogin->Edit1); // the user types at once, no click needed
     typeText(frmLogin->Edit1, "1234567890123");
     EXPECT_EQ(frmLogin->Edit1->Text(), "123456789012");
     EXPECT_EQ(frmLogin->Edit1->echoMode(), QLineEdit::Password);

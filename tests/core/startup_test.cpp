@@ -1,16 +1,18 @@
 #include <QCheckBox>
-#include <QEventLoop>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
-#include <QTimer>
+#include <sqlcipher/sqlite3.h>
 
 #include "core/Globals.h"
 #include "core/Login.h"
+#include "core/Settings.h"
 #include "core/dm.h"
 #include "platform/db/TADOConnection.h"
+#include "platform/seams.h"
 #include "platform/ui/TDBLookupComboBox.h"
 #include "platform/ui/TEdit.h"
 #include "platform/ui/TWebBrowser.h"
@@ -88,6 +90,30 @@ TEST_F(StartUpDetails, SettingsFileIsReadBeforeTheWindowsAreMade)
     EXPECT_EQ(frmMain->Label4->text(), "软件开发：沃岚软件   http://home.test ");
 }
 
+// A program folder or a database key holding ';' or '"' must still reach the engine whole.
+TEST_F(StartUpDetails, FolderAndKeyWithSeparatorsOpenTheDatabase)
+{
+    const QString folder = programDir() + "a;b\"c/";
+    ASSERT_TRUE(QDir().mkpath(folder + "Data"));
+    ASSERT_TRUE(QFile::copy(dbPath(), folder + "Data/db.vdb"));
+    const QByteArray oldKey = settings().myDBPass.toUtf8();
+    const QByteArray newKey = "k;\"ey";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((folder + "Data/db.vdb").toUtf8().constData(), &db), SQLITE_OK);
+    sqlite3_key(db, oldKey.constData(), oldKey.size());
+    ASSERT_EQ(sqlite3_rekey(db, newKey.constData(), newKey.size()), SQLITE_OK);
+    sqlite3_close(db);
+    QSettings ini(folder + "Vorlix.ini", QSettings::IniFormat);
+    ini.setValue("myDBPass", QString::fromUtf8(newKey));
+    ini.sync();
+    seams::setProgramDir(folder);
+
+    startApp();
+    EXPECT_TRUE(prompts.empty()) << promptTexts().join('\n').toStdString();
+    EXPECT_EQ(frmMain->DBLookupComboBox1->count(), 4);
+    EXPECT_EQ(frmDM->ADOConnection1->ConnectionString.section(';', 2, 2), "Data Source=\"" + programDir() + "a");
+}
+
 // A database that cannot be opened: one error box at start, the login window all the same, and
 // every login attempt fails the same way.
 class UnopenableDatabase : public StartedApp {
@@ -131,15 +157,11 @@ TEST_F(StartUpDetails, ClosingTheLoginWindowEndsTheProgram)
     startApp();
     for (const char* way : {"button", "close box"}) {
         SCOPED_TRACE(way);
-        QTimer::singleShot(0, frmLogin, [&] {
+        const int code = runProgramLoop([&] {
             if (QString(way) == "button") QTest::mouseClick(frmLogin->BitBtn2, Qt::LeftButton);
             else frmLogin->close();
         });
-        QTimer fallback;
-        fallback.setSingleShot(true);
-    QObject::connect(&fallback, &QTimer::timeout, [] { QCoreApplication::exit(99); });
-    fallback.start(3000);
-        EXPECT_EQ(QApplication::exec(), 0); // the program's own loop ends
+        EXPECT_EQ(code, 0); // the program's own loop ends
         EXPECT_FALSE(frmLogin->isVisible());
         frmLogin->Show();
     }

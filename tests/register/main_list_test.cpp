@@ -1,11 +1,9 @@
 #include <QCheckBox>
-#include <QEventLoop>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
-#include <QTimer>
 
 #include "core/Globals.h"
 #include "platform/db/TADOQuery.h"
@@ -310,12 +308,7 @@ TEST_F(ExitQuestion, NoKeepsTheWindowYesEndsTheProgram)
     EXPECT_TRUE(frmMain->isVisible());
 
     answers = {ui::IDYES};
-    QTimer::singleShot(0, frmMain, [] { frmMain->close(); });
-    QTimer fallback;
-    fallback.setSingleShot(true);
-    QObject::connect(&fallback, &QTimer::timeout, [] { QCoreApplication::exit(99); });
-    fallback.start(3000);
-    EXPECT_EQ(QApplication::exec(), 0); // the program's own loop ends
+    EXPECT_EQ(runProgramLoop([] { frmMain->close(); }), 0); // the program's own loop ends
     EXPECT_FALSE(frmMain->isVisible());
     EXPECT_EQ(prompts.size(), 2u);
 }

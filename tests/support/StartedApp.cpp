@@ -1,7 +1,9 @@
 #include "support/StartedApp.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "core/Globals.h"
 #include "core/Login.h"
@@ -50,4 +52,14 @@ int StartedApp::addCard(const QString& name, const QString& type, const QString&
     exec("INSERT INTO D_B (theDate, theType, BName, BSex, DArea, theDel) VALUES (?, ?, ?, ?, ?, ?)",
          {date, type, name, sex, area, del});
     return scalar("SELECT MAX(ID) FROM D_B").toInt();
+}
+
+int StartedApp::runProgramLoop(const std::function<void()>& action)
+{
+    QTimer::singleShot(0, action);
+    QTimer fallback;
+    fallback.setSingleShot(true);
+    QObject::connect(&fallback, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    fallback.start(3000);
+    return QApplication::exec();
 }

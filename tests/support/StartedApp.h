@@ -1,6 +1,7 @@
 #pragma once
 #include "support/VorlixTest.h"
 
+#include <functional>
 #include <ostream>
 
 class QWidget;
@@ -24,4 +25,7 @@ protected:
     // Adds a live card and returns its ID; theDate, theType, BSex and DArea are optional.
     int addCard(const QString& name, const QString& type = QString(), const QString& sex = QString(),
                 const QString& area = QString(), const QString& date = QString(), const QString& del = "否");
+    // Runs the program's own message loop with the user's action queued first; returns the
+    // loop's exit code, 99 when nothing ended it within three seconds.
+    int runProgramLoop(const std::function<void()>& action);
 };
