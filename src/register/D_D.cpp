@@ -19,7 +19,7 @@
 #include "platform/ui/TEdit.h"
 #include "register/PhotoStore.h"
 #include "register/Pic_V.h"
-#include "register/TImage.h"
+#include "platform/ui/TImage.h"
 #include "register/main.h"
 
 TfrmD_D* frmD_D = nullptr;

@@ -11,7 +11,7 @@
 #include "platform/ui/Guard.h"
 #include "register/PhotoStore.h"
 #include "register/Pic_V.h"
-#include "register/TImage.h"
+#include "platform/ui/TImage.h"
 
 TfrmPic_L* frmPic_L = nullptr;
 

@@ -4,7 +4,7 @@
 
 #include "platform/jpeg/TJPEGImage.h"
 #include "register/PhotoStore.h"
-#include "register/TImage.h"
+#include "platform/ui/TImage.h"
 
 TfrmPic_V* frmPic_V = nullptr;
 

@@ -256,8 +256,8 @@ void TfrmMain::buildWindow()
     ui::onSignal(DBLookupComboBox3, &TDBLookupComboBox::OnClick, this, &TfrmMain::DBLookupComboBox3Click);
 
     DBGrid1->OnDrawColumnCell = [this](TGridCell& cell) { DBGrid1DrawColumnCell(cell); };
-    DBGrid1->OnTitleClick = [this](int column) { ui::guarded([&] { DBGrid1TitleClick(column); }); };
-    DBGrid1->OnDblClick = [this] { ui::guarded([this] { SpeedButton2Click(); }); };
+    DBGrid1->OnTitleClick = [this](int column) { DBGrid1TitleClick(column); };
+    DBGrid1->OnDblClick = [this] { SpeedButton2Click(); };
     connect(DBGrid1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(at)); });
 

@@ -9,7 +9,7 @@
 #include "platform/ui/TEdit.h"
 #include "register/D_D.h"
 #include "register/Pic_V.h"
-#include "register/TImage.h"
+#include "platform/ui/TImage.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "register/PhotoStore.h"
 #include "register/Pic_L.h"
 #include "register/Pic_V.h"
-#include "register/TImage.h"
+#include "platform/ui/TImage.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "register/TImage.h"
+#include "TImage.h"
 
 #include <QMouseEvent>
 #include <QPixmap>
