@@ -1,3 +1,9 @@
+# Puts the program folder together; settings, database and placeholder are written only when missing.
+get_filename_component(dir "${INI}" DIRECTORY)
+file(MAKE_DIRECTORY "${dir}/Data" "${dir}/Photo")
+if(NOT EXISTS "${dir}/Photo/no.jpg")
+  configure_file("${NO_JPG}" "${dir}/Photo/no.jpg" COPYONLY)
+endif()
 if(NOT EXISTS "${INI}")
   configure_file("${DEFAULT_INI}" "${INI}" COPYONLY)
 endif()
