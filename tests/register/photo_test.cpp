@@ -152,7 +152,7 @@ TEST_F(PhotoTest, ListShowsTheLiveCardsOfTheConditionInIdOrder)
             ASSERT_TRUE(image);
             EXPECT_EQ(image->objectName(), "Img_" + ids[n]);
             EXPECT_EQ(image->geometry(), QRect(8, 16, 100, 120));
-            EXPECT_TRUE(image->alignment() & Qt::AlignHCenter);
+            EXPECT_TRUE(image->Center());
             EXPECT_EQ(image->Picture(), decode(n == 1 ? photoDir() + ids[1] + ".jpg_YS.jpg" : photoDir() + "no.jpg"));
         }
         EXPECT_EQ(made[7]->pos(), QPoint(16, 158)) << "the eighth card starts the second row";
@@ -244,8 +244,7 @@ TEST_F(PhotoTest, ViewerShowsThePictureUnscaledFromTheTopLeft)
             EXPECT_EQ(viewer.myFileName, c.shown);
             EXPECT_EQ(viewer.Image1->Picture(), decode(c.shown));
             EXPECT_EQ(viewer.Image1->geometry(), viewer.rect());
-            EXPECT_EQ(viewer.Image1->alignment(), Qt::AlignLeft | Qt::AlignTop);
-            EXPECT_FALSE(viewer.Image1->hasScaledContents());
+            EXPECT_FALSE(viewer.Image1->Center());
             // The border can be dragged; the picture box follows.
             viewer.resize(700, 300);
             EXPECT_EQ(viewer.size(), QSize(700, 300));

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "platform/seams.h"
+#include "platform/ui/TImage.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/TForm.h"
@@ -280,3 +281,23 @@ TEST_F(UiFormTest, ShownCentredOverTheOwnerOrTheScreen)
 }
 
 } // namespace
+
+// The image box draws its picture unscaled: from the top left, or centred, clipped to the box.
+TEST(UiImage, DrawsThePictureUnscaledAndClipped)
+{
+    QImage picture(200, 50, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    picture.setPixel(0, 0, qRgb(0, 0, 255));
+    TImage box;
+    box.resize(100, 120);
+    box.setPicture(picture);
+    QImage shown = box.grab().toImage();
+    EXPECT_EQ(shown.pixel(0, 0), qRgb(0, 0, 255));
+    EXPECT_EQ(shown.pixel(99, 49), qRgb(255, 0, 0));
+    EXPECT_NE(shown.pixel(50, 60), qRgb(255, 0, 0)) << "below the picture the box shows its own background";
+
+    box.setCenter(true);
+    shown = box.grab().toImage();
+    EXPECT_EQ(shown.pixel(50, 60), qRgb(255, 0, 0));
+    EXPECT_NE(shown.pixel(50, 20), qRgb(255, 0, 0));
+}

@@ -1,10 +1,11 @@
 #pragma once
+#include <QFrame>
 #include <QImage>
-#include <QLabel>
 
 // An image box: shows a picture unscaled, from the top left corner or centred, clipped to the
-// box, and reports a click on it.
-class TImage : public QLabel {
+// box, and reports a click on it. It paints the picture it holds and keeps no copy, so many boxes
+// showing one shared picture (the placeholder of a long photo list) cost nothing each.
+class TImage : public QFrame {
     Q_OBJECT
 public:
     explicit TImage(QWidget* parent = nullptr);
@@ -12,13 +13,16 @@ public:
     void setPicture(const QImage& picture);
     const QImage& Picture() const { return m_picture; }
     void setCenter(bool centre);
+    bool Center() const { return m_centre; }
 
 signals:
     void OnClick();
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     QImage m_picture;
+    bool m_centre = false;
 };
