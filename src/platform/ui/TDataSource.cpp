@@ -1,3 +1,0 @@
-#include "platform/ui/TDataSource.h"
-
-// The data source is all in its header; this unit gives its signal a home.
