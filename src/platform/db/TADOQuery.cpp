@@ -21,8 +21,12 @@ public:
         if (!m_stmt) throw EDatabaseError(owner + QStringLiteral(": No SQL statement"));
         // A second statement would run unseen; refuse it rather than drop it silently.
         for (const char* p = tail; p && *p; ++p)
-            if (*p != ';' && !std::isspace(static_cast<unsigned char>(*p)))
+            if (*p != ';' && !std::isspace(static_cast<unsigned char>(*p))) {
+                // A throwing constructor runs no destructor: finalize here, or the statement leaks
+                // and keeps its connection from ever closing.
+                sqlite3_finalize(m_stmt);
                 throw EDatabaseError(owner + QStringLiteral(": Only one statement can be run at a time"));
+            }
     }
     ~Statement() { sqlite3_finalize(m_stmt); }
     Statement(const Statement&) = delete;
