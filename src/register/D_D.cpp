@@ -17,9 +17,9 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/TDBLookupComboBox.h"
 #include "platform/ui/TEdit.h"
+#include "platform/ui/TImage.h"
 #include "register/PhotoStore.h"
 #include "register/Pic_V.h"
-#include "platform/ui/TImage.h"
 #include "register/main.h"
 
 TfrmD_D* frmD_D = nullptr;

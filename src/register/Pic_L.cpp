@@ -9,9 +9,9 @@
 #include "platform/db/TADOQuery.h"
 #include "platform/jpeg/TJPEGImage.h"
 #include "platform/ui/Guard.h"
+#include "platform/ui/TImage.h"
 #include "register/PhotoStore.h"
 #include "register/Pic_V.h"
-#include "platform/ui/TImage.h"
 
 TfrmPic_L* frmPic_L = nullptr;
 

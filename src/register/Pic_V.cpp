@@ -3,8 +3,8 @@
 #include <QFile>
 
 #include "platform/jpeg/TJPEGImage.h"
-#include "register/PhotoStore.h"
 #include "platform/ui/TImage.h"
+#include "register/PhotoStore.h"
 
 TfrmPic_V* frmPic_V = nullptr;
 

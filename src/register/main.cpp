@@ -28,7 +28,6 @@
 #include "platform/ui/TEdit.h"
 #include "register/GridLook.h"
 
-
 namespace {
 
 const QString kTitle = QStringLiteral("沃岚名片管理软件");

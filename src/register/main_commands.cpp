@@ -6,6 +6,7 @@
 #include "platform/seams.h"
 #include "platform/ui/Messages.h"
 #include "register/D_D.h"
+#include "register/PhotoStore.h"
 #include "register/Pic_L.h"
 #include "register/Pic_V.h"
 #include "register/main.h"
@@ -13,8 +14,6 @@
 // The commands of the main window on the selected card, the current row of ADOQuery1.
 
 namespace {
-bool emptyList(const TADOQuery& list) { return list.RecordCount() == 0; }
-
 // The card a history window of one card opens for, and its name: both read before any window
 // exists, so that a hidden name column leaves none behind.
 std::pair<QString, QString> cardAndName(const TADOQuery& list)
@@ -33,7 +32,7 @@ void TfrmMain::SpeedButton1Click()
 
 void TfrmMain::SpeedButton2Click()
 {
-    if (emptyList(*ADOQuery1)) return;
+    if (ADOQuery1->IsEmpty()) return;
     frmD_D = new TfrmD_D(this);
     frmD_D->setCaption(QStringLiteral("修改 名片"));
     frmD_D->myCardID = ADOQuery1->FieldByName("ID").AsString();
@@ -42,7 +41,7 @@ void TfrmMain::SpeedButton2Click()
 
 void TfrmMain::SpeedButton3Click()
 {
-    if (emptyList(*ADOQuery1)) return;
+    if (ADOQuery1->IsEmpty()) return;
     const QString id = ADOQuery1->FieldByName("ID").AsString();
     const int answer = ui::MessageBox(this, QStringLiteral("确认要删除名片信息吗？该删除将不可恢复！"),
                                       QStringLiteral("删除名片"), ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2);
@@ -67,7 +66,7 @@ void TfrmMain::SpeedButton6Click()
 
 void TfrmMain::SpeedButton8Click()
 {
-    if (emptyList(*ADOQuery1)) return;
+    if (ADOQuery1->IsEmpty()) return;
     const auto [id, name] = cardAndName(*ADOQuery1);
     // The visits window of one card comes with the contact history; until then nothing opens.
     Q_UNUSED(id);
@@ -76,7 +75,7 @@ void TfrmMain::SpeedButton8Click()
 
 void TfrmMain::T1Click()
 {
-    if (emptyList(*ADOQuery1)) return;
+    if (ADOQuery1->IsEmpty()) return;
     const auto [id, name] = cardAndName(*ADOQuery1);
     // The anniversaries window of one card comes with the contact history; until then nothing opens.
     Q_UNUSED(id);
@@ -85,20 +84,20 @@ void TfrmMain::T1Click()
 
 void TfrmMain::N7Click()
 {
-    if (emptyList(*ADOQuery1)) return;
+    if (ADOQuery1->IsEmpty()) return;
     // Read before the viewer exists, so a hidden column leaves no window behind.
     const QString caption =
         ADOQuery1->FieldByName("分类").AsString() + " " + ADOQuery1->FieldByName("姓名").AsString();
     const QString id = ADOQuery1->FieldByName("ID").AsString();
     frmPic_V = new TfrmPic_V(this);
     frmPic_V->setCaption(caption);
-    frmPic_V->myFileName = seams::programDir() + "Photo/" + id + ".jpg";
+    frmPic_V->myFileName = photostore::photoPath(id);
     frmPic_V->ShowModal();
 }
 
 void TfrmMain::N8Click()
 {
-    if (emptyList(*ADOQuery1)) return;
+    if (ADOQuery1->IsEmpty()) return;
     frmPic_L = new TfrmPic_L(this);
     frmPic_L->myWhere = myWhere;
     frmPic_L->ShowModal();

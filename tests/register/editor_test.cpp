@@ -7,9 +7,9 @@
 #include "platform/seams.h"
 #include "platform/ui/TDBLookupComboBox.h"
 #include "platform/ui/TEdit.h"
+#include "platform/ui/TImage.h"
 #include "register/D_D.h"
 #include "register/Pic_V.h"
-#include "platform/ui/TImage.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 
 #include "editor_fixture.h"
 #include "platform/seams.h"
+#include "platform/ui/TImage.h"
 #include "register/D_D.h"
 #include "register/PhotoStore.h"
 #include "register/Pic_L.h"
 #include "register/Pic_V.h"
-#include "platform/ui/TImage.h"
 
 namespace {
 
