@@ -235,10 +235,7 @@ sqlite3* TADOQuery::database() const {
 void TADOQuery::Open() {
     std::unique_ptr<TResultSet> previous = std::move(m_result);
     if (previous) {
-        m_order.clear();
-        m_sort.clear();
-        m_pos = -1;
-        m_bof = m_eof = true;
+        resetCursor();
         emit afterClose();
     }
     sqlite3* db = database();
@@ -247,8 +244,6 @@ void TADOQuery::Open() {
         throw EDatabaseError(Name + QStringLiteral(": CommandText does not return a result set"));
     statement.bind(Name, Parameters);
     m_result = load(statement, std::move(previous));
-    m_order.clear();
-    m_sort.clear();
     m_pos = 0;
     m_bof = true;
     m_eof = m_result->rowCount() == 0;
@@ -269,11 +264,15 @@ void TADOQuery::ExecSQL() {
 void TADOQuery::Close() {
     if (!m_result) return;
     m_result.reset();
+    resetCursor();
+    emit afterClose();
+}
+
+void TADOQuery::resetCursor() {
     m_order.clear();
     m_sort.clear();
     m_pos = -1;
     m_bof = m_eof = true;
-    emit afterClose();
 }
 
 int TADOQuery::RecordCount() const {

@@ -138,6 +138,7 @@ private:
     int currentRow(int column) const; // physical row of the cursor, -1 without rows; checks the column
     sqlite3* database() const;
     void moveTo(int position, bool bof, bool eof); // clamps; emits afterScroll when the row changes
+    void resetCursor(); // no order, no sort, no current row: the state of a closed query
     QString m_sql;
     QString m_sort;
     std::unique_ptr<TResultSet> m_result;

@@ -11,20 +11,17 @@ int TResultSet::columnIndex(const QString& name) const {
 }
 
 QString TResultSet::text(int row, int column) const {
-    const size_t i = cell(row, column);
-    return QString::fromUtf8(m_buffer.constData() + m_offsets[i], qsizetype(m_offsets[i + 1] - m_offsets[i]));
+    return QString::fromUtf8(bytes(row, column));
 }
 
 QByteArray TResultSet::utf8(int row, int column) const {
-    const size_t i = cell(row, column);
-    return QByteArray(m_buffer.constData() + m_offsets[i], qsizetype(m_offsets[i + 1] - m_offsets[i]));
+    return bytes(row, column).toByteArray();
 }
 
 qint64 TResultSet::integer(int row, int column) const {
-    const size_t i = cell(row, column);
-    const char* begin = m_buffer.constData() + m_offsets[i];
+    const QByteArrayView digits = bytes(row, column);
     qint64 value = 0;
-    std::from_chars(begin, m_buffer.constData() + m_offsets[i + 1], value);
+    std::from_chars(digits.data(), digits.data() + digits.size(), value);
     return value;
 }
 
