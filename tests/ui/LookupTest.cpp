@@ -52,6 +52,16 @@ TEST_F(UiLookupTest, DropDownsOnOneSourceRefreshTogetherAndKeepTheirChoice)
     EXPECT_TRUE(first.KeyValue().isNull());
 }
 
+TEST_F(UiLookupTest, SourceLeftWithoutQueryEmptiesItsDropDown)
+{
+    TDBLookupComboBox box;
+    fill(box, "select theName from D_Sex", "theName");
+    box.setKeyValue("男");
+    source.setDataSet(nullptr);
+    EXPECT_EQ(box.count(), 0);
+    EXPECT_TRUE(box.KeyValue().isNull());
+}
+
 TEST_F(UiLookupTest, KeyValueAndShownText)
 {
     TDBLookupComboBox box;

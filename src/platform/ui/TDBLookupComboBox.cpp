@@ -36,6 +36,7 @@ void TDBLookupComboBox::watchQuery()
     for (const auto& c : m_queryConnections) disconnect(c);
     m_queryConnections.clear();
     TADOQuery* query = m_source ? m_source->DataSet() : nullptr;
+    m_query = query;
     if (!query) return;
     const auto refresh = [this] { ui::guarded([this] { reload(); }); };
     m_queryConnections.push_back(connect(query, &TADOQuery::afterOpen, this, refresh));
@@ -46,7 +47,6 @@ void TDBLookupComboBox::watchQuery()
         clearEntries();
         m_key = QVariant();
     }));
-    m_query = query;
 }
 
 void TDBLookupComboBox::setKeyField(const QString& field)

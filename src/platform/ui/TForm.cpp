@@ -82,9 +82,9 @@ void TForm::keyPressEvent(QKeyEvent* event)
 
 void TForm::centre()
 {
+    if (m_position == Position::Default) return;
     QRect area;
     QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
-    if (m_position == Position::Default) return;
     if (m_position == Position::OwnerCentre && owner && owner->isVisible())
         area = owner->frameGeometry();
     else if (QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen())
