@@ -253,8 +253,7 @@ void TfrmD_D::BitBtn1Click()
             EditB1->setFocus();
             return;
         }
-        QStringList marks;
-        for (int i = 0; i < 26; ++i) marks << "?";
+        const QStringList marks(std::size(kInputs) + 2, "?"); // theDate, the inputs, theDel
         runQuery(ADOQuery2,
                  "insert into D_B (theDate, " + columnList() + ", theDel) values (" + marks.join(", ") + ")",
                  QVariantList{date} + values + QVariantList{kLive}, false);

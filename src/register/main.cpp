@@ -290,8 +290,7 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
 
 void TfrmMain::FormCreate()
 {
-    // The system writes every date text itself (datetext), so the process-wide date format has
-    // nothing of the platform's left to govern.
+    // No process-wide date format is set: every date text is written in its fixed form by datetext.
     TADOConnection* connection = frmDM->ADOConnection1;
     connection->LoginPrompt = false;
     connection->ConnectionString = connectionText();
