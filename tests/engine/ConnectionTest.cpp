@@ -30,6 +30,30 @@ QString copyInto(const QString& source, const QString& folder) {
 const auto kWritable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
 const auto kReadOnlyFolder = QFile::ReadOwner | QFile::ExeOwner;
 
+// Another program saves a row in WAL mode and is killed with the file open (the WAL and its index
+// stay), or closes it last without folding it back (the file stays in WAL mode, alone).
+void leaveInWalMode(const QString& path, bool killed) {
+    auto save = [&] {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_key(db, "qzk408", 6);
+        sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        const int rc = sqlite3_exec(db, "INSERT INTO D_Type (theName) VALUES ('留下')", nullptr, nullptr, nullptr);
+        return std::make_pair(db, rc);
+    };
+    if (!killed) {
+        const auto [db, rc] = save();
+        EXPECT_EQ(rc, SQLITE_OK);
+        sqlite3_close(db);
+        return;
+    }
+    const pid_t child = fork();
+    if (child == 0) _exit(save().second == SQLITE_OK ? 0 : 1); // ends without closing, as if killed
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_EQ(status, 0);
+}
+
 } // namespace
 
 TEST(ConnectionText, OnlyTheFileAndThePasswordBind) {
@@ -211,8 +235,59 @@ TEST_F(ConnectionTest, AReadOnlyFileOpensForReadingAndLeavesNothingBehind) {
     }
 }
 
+// A file left in WAL mode: a read-only start reads the WAL that lies beside it, and where the WAL or
+// its index is missing refuses with a clear message instead of making them: made by a read-only
+// start, with the file's read-only mode, they would block every later start. A writable start then
+// reads every saved row and folds the WAL back.
+TEST_F(ConnectionTest, AReadOnlyStartOnAFileLeftInWalModeMakesNoSideFile) {
+    const QString refused = QStringLiteral("无法打开数据库文件“%1”：数据库文件的日志还没有写回文件（上次可能没有正常"
+                                           "退出），只读时无法打开；请在数据库文件可以写入时启动一次程序。（%2）");
+    const struct {
+        const char* what;
+        bool killed;
+        const char* removed;
+        const char* engineText; // empty: the read-only start reads the saved row
+    } kCases[] = {
+        {"killed with the file open", true, nullptr, ""},
+        {"closed last by another program", false, nullptr, "unable to open database file"},
+        {"killed, the WAL index removed by hand", true, "db.vdb-shm", "unable to open database file"},
+    };
+    const QString folder = programDir() + "Left/";
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        QDir(folder).removeRecursively();
+        const QString path = copyInto(dbPath(), folder);
+        leaveInWalMode(path, c.killed);
+        if (c.removed) QFile::remove(folder + c.removed);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+        const QStringList before = filesIn(folder);
+
+        TADOConnection db("ADOConnection1");
+        db.ConnectionString = connectionText(path);
+        TADOQuery q("ADOQuery1");
+        q.Connection = &db;
+        q.setSQL("SELECT COUNT(*) FROM D_Type WHERE theName = '留下'");
+        const QString error = errorOf([&] { q.Open(); });
+        if (*c.engineText) {
+            EXPECT_EQ(error, refused.arg(path, c.engineText));
+        } else {
+            EXPECT_EQ(error, "");
+            EXPECT_EQ(rows(q), "1");
+        }
+        db.Close();
+        EXPECT_EQ(filesIn(folder), before);
+
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        q.Open();
+        EXPECT_EQ(rows(q), "1");
+        db.Close();
+        EXPECT_EQ(filesIn(folder), QStringList{"db.vdb"});
+    }
+}
+
 // The same for a user the system does not let write: a file of another user, as the tests run as
-// root, is tried under the "nobody" account in a child process.
+// root, is tried under the "nobody" account in a child process, at rest and while the owner's
+// program has it open (its WAL index then belongs to the owner and may not be written either).
 TEST_F(ConnectionTest, AFileOfAnotherUserOpensForReading) {
     const passwd* nobody = getpwnam("nobody");
     if (geteuid() != 0 || !nobody) GTEST_SKIP() << "needs root and a nobody account";
@@ -223,26 +298,57 @@ TEST_F(ConnectionTest, AFileOfAnotherUserOpensForReading) {
     for (const QString& dir : {programDir(), folder})
         QFile::setPermissions(dir, kWritable | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
                                        QFile::ExeOther | QFile::WriteOther); // the folder is writable by all
-    const pid_t child = fork();
-    if (child == 0) {
-        if (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) _exit(10);
-        TADOConnection db("ADOConnection1");
-        db.ConnectionString = connectionText(path);
-        TADOQuery q("ADOQuery1");
-        q.Connection = &db;
-        q.setSQL("select count(*) from D_Sex");
-        if (!errorOf([&] { q.Open(); }).isEmpty() || q.Fields(0).AsString() != "2") _exit(11);
-        if (!db.ReadOnly()) _exit(12);
-        q.setSQL("INSERT INTO D_Type (theName) VALUES ('新')");
-        if (!errorOf([&] { q.ExecSQL(); }).startsWith(QStringLiteral("数据库文件是只读的"))) _exit(13);
-        db.Close();
-        _exit(0);
+    for (const bool ownerRuns : {false, true}) {
+        SCOPED_TRACE(ownerRuns ? "while the owner's program has it open" : "at rest");
+        // The owner's program saves a card and keeps the file open until the reader is done.
+        int ready[2], done[2];
+        ASSERT_EQ(pipe(ready), 0);
+        ASSERT_EQ(pipe(done), 0);
+        const pid_t owner = ownerRuns ? fork() : -1;
+        if (owner == 0) {
+            TADOConnection db("ADOConnection1");
+            db.ConnectionString = connectionText(path);
+            TADOQuery q("ADOQuery1");
+            q.Connection = &db;
+            q.setSQL("INSERT INTO D_Type (theName) VALUES ('在用')");
+            if (!errorOf([&] { q.ExecSQL(); }).isEmpty()) _exit(1);
+            char byte = 1;
+            if (write(ready[1], &byte, 1) != 1 || read(done[0], &byte, 1) != 1) _exit(2);
+            db.Close();
+            _exit(0);
+        }
+        char byte = 0;
+        if (ownerRuns) {
+            ASSERT_EQ(read(ready[0], &byte, 1), 1);
+        }
+        const pid_t child = fork();
+        if (child == 0) {
+            if (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) _exit(10);
+            TADOConnection db("ADOConnection1");
+            db.ConnectionString = connectionText(path);
+            TADOQuery q("ADOQuery1");
+            q.Connection = &db;
+            q.setSQL("select count(*) from D_Type where theName = '在用'");
+            if (!errorOf([&] { q.Open(); }).isEmpty() || q.Fields(0).AsString() != (ownerRuns ? "1" : "0")) _exit(11);
+            if (!db.ReadOnly()) _exit(12);
+            q.setSQL("INSERT INTO D_Type (theName) VALUES ('新')");
+            if (!errorOf([&] { q.ExecSQL(); }).startsWith(QStringLiteral("数据库文件是只读的"))) _exit(13);
+            db.Close();
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        if (ownerRuns) {
+            ASSERT_EQ(write(done[1], &byte, 1), 1);
+            ASSERT_EQ(waitpid(owner, &status, 0), owner);
+            EXPECT_EQ(status, 0);
+        }
+        for (const int fd : {ready[0], ready[1], done[0], done[1]})
+            close(fd);
+        EXPECT_EQ(filesIn(folder), QStringList{"db.vdb"});
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(filesIn(folder), QStringList{"db.vdb"});
 }
 
 // A program killed while saving cards, each its own commit: every card it saved is there when the

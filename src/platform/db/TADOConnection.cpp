@@ -2,7 +2,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 #include <sqlcipher/sqlite3.h>
+#include <unistd.h>
 
 #include "platform/db/EDatabaseError.h"
 
@@ -53,6 +55,39 @@ bool writable(const QString& path) {
 
 void exec(sqlite3* db, const char* sql) {
     sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+}
+
+// A read-only connection makes no file. Of a file left in WAL mode the engine would make the WAL and
+// its index when they are missing, with the database file's read-only mode, and every later start
+// would trip on them. Through this file system a missing WAL fails to open instead; the index is
+// opened read-only whenever it cannot be written (missing, or another user's), which never makes it.
+sqlite3_vfs* g_engineVfs = nullptr;
+
+int openExistingWal(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags) {
+    if ((flags & SQLITE_OPEN_WAL) && name && ::access(name, F_OK) != 0) {
+        file->pMethods = nullptr;
+        return SQLITE_CANTOPEN;
+    }
+    return g_engineVfs->xOpen(g_engineVfs, name, file, flags, outFlags);
+}
+
+const char* readOnlyVfs() {
+    static sqlite3_vfs vfs = [] {
+        g_engineVfs = sqlite3_vfs_find(nullptr);
+        sqlite3_vfs own = *g_engineVfs;
+        own.zName = "vorlix-readonly";
+        own.pNext = nullptr;
+        own.xOpen = openExistingWal;
+        sqlite3_vfs_register(&own, 0);
+        return own;
+    }();
+    return vfs.zName;
+}
+
+QByteArray readOnlyUri(const QString& path) {
+    const QFileInfo index(path + QStringLiteral("-shm"));
+    const QByteArray file = QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/");
+    return "file://" + file + (index.exists() && index.isWritable() ? "" : "?readonly_shm=1");
 }
 
 } // namespace
@@ -114,9 +149,11 @@ void TADOConnection::Open() {
 
     // Without SQLITE_OPEN_CREATE a missing file fails instead of becoming an empty database.
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
-                                   (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
+    const int rc = readOnly ? sqlite3_open_v2(readOnlyUri(path).constData(), &db,
+                                              SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                                              readOnlyVfs())
+                            : sqlite3_open_v2(path.toUtf8().constData(), &db,
+                                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString reason =
             EDatabaseError::engineMessage(rc, QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
@@ -131,7 +168,14 @@ void TADOConnection::Open() {
     // The first page is read before the journal mode is changed, so a failure leaves no side file.
     const int check = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (check != SQLITE_OK) {
-        const QString reason = EDatabaseError::engineMessage(check, QString::fromUtf8(sqlite3_errmsg(db)));
+        const QString engineText = QString::fromUtf8(sqlite3_errmsg(db));
+        // Read-only, the WAL cannot be folded back nor its missing files made.
+        const bool unfolded = readOnly && (check == SQLITE_CANTOPEN || check == SQLITE_READONLY);
+        const QString reason =
+            unfolded ? QStringLiteral("数据库文件的日志还没有写回文件（上次可能没有正常退出），只读时无法打开；"
+                                      "请在数据库文件可以写入时启动一次程序。（%1）")
+                           .arg(engineText)
+                     : EDatabaseError::engineMessage(check, engineText);
         sqlite3_close(db);
         throw EDatabaseError(openFailure(path, reason));
     }
