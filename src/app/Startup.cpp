@@ -14,8 +14,9 @@
 void startVorlix()
 {
     // The settings come first: the connection text and the banner address are built from them.
-    loadSettings(seams::programDir());
+    const QString refusal = loadSettings(seams::programDir());
     ui::setApplicationTitle(QStringLiteral("沃岚名片管理软件"));
+    if (!refusal.isEmpty()) ui::ShowError(refusal); // the defaults serve, the program goes on
     password::initialise();
     // The program ends only when the login window closes or the exit question is answered Yes.
     QApplication::setQuitOnLastWindowClosed(false);

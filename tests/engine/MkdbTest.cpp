@@ -82,6 +82,17 @@ TEST_F(MkdbTest, NeverOverwritesAndLeavesNothingWhenItCannotWrite) {
 
     EXPECT_NE(run(mkdb(), {programDir() + "Nowhere/db.vdb"}), 0);
     EXPECT_FALSE(QFileInfo::exists(programDir() + "Nowhere"));
+
+    // A settings file the program would refuse gives no file under the default key.
+    QDir().mkpath(programDir() + "New");
+    QFile ini(programDir() + "New/settings.ini");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("myDBPass=\xC3\xDC\xC2\xEB\n");
+    ini.close();
+    QByteArray out;
+    EXPECT_NE(run(mkdb(), {programDir() + "New/db.vdb", ini.fileName()}, {}, &out), 0);
+    EXPECT_TRUE(QString::fromLocal8Bit(out).contains("不是UTF-8编码的文本")) << out.constData();
+    EXPECT_EQ(QDir(programDir() + "New").entryList(QDir::Files), QStringList{"settings.ini"});
 }
 
 } // namespace
