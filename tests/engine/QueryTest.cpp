@@ -237,7 +237,10 @@ TEST_F(QueryTest, ReadsFieldsByNameAndAsTheirKinds) {
     EXPECT_EQ(query.FieldByName("数字").AsInteger(), 42);
     EXPECT_TRUE(query.FieldByName("真").AsBoolean());
     EXPECT_TRUE(query.FieldByName("真字").AsBoolean());
-    EXPECT_EQ(errorOf([&] { query.FieldByName("文字").AsInteger(); }), "'abc' is not a valid integer value");
+    EXPECT_EQ(errorOf([&] { query.FieldByName("文字").AsInteger(); }),
+              QStringLiteral("“abc”不是有效的整数。（'abc' is not a valid integer value）"));
+    EXPECT_EQ(errorOf([&] { query.FieldByName("文字").AsBoolean(); }),
+              QStringLiteral("“abc”不是有效的逻辑值。（'abc' is not a valid boolean value）"));
 
     // Integers and reals beyond int are refused, never wrapped or converted out of range.
     const struct {
@@ -257,7 +260,7 @@ TEST_F(QueryTest, ReadsFieldsByNameAndAsTheirKinds) {
             EXPECT_EQ(error, "");
             EXPECT_EQ(got, n.integer);
         } else {
-            EXPECT_TRUE(error.endsWith("is not a valid integer value")) << error.toStdString();
+            EXPECT_TRUE(error.contains(QStringLiteral("不是有效的整数。（"))) << error.toStdString();
         }
     }
     EXPECT_EQ(errorOf([&] { query.FieldByName("Name"); }), "ADOQuery1: Field 'Name' not found");

@@ -196,7 +196,7 @@ int TField::AsInteger() const {
     if (m_query->currentIsNull(m_column)) return 0;
     const QVariant v = m_query->currentValue(m_column);
     const QString text = v.toString();
-    const auto refuse = [&] { return EDatabaseError(QStringLiteral("'%1' is not a valid integer value").arg(text)); };
+    const auto refuse = [&] { return EDatabaseError::notAnInteger(text); };
     if (v.typeId() == QMetaType::LongLong) {
         const qlonglong value = v.toLongLong();
         if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) throw refuse();
@@ -222,7 +222,7 @@ bool TField::AsBoolean() const {
     if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || text == QLatin1String("1")) return true;
     if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0 || text == QLatin1String("0") || text.isEmpty())
         return false;
-    throw EDatabaseError(QStringLiteral("'%1' is not a valid boolean value").arg(text));
+    throw EDatabaseError::notABoolean(text);
 }
 
 bool TField::IsNull() const {
