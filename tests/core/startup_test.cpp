@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <csignal>
 #include <sqlcipher/sqlite3.h>
 
 #include "core/Globals.h"
@@ -294,6 +295,23 @@ TEST_F(ProgramEnd, TheDatabaseFileAloneHoldsTheCardSavedBeforeTheExit)
     q.Open();
     ASSERT_EQ(q.RecordCount(), 1);
     EXPECT_EQ(q.Fields(0).AsString(), QStringLiteral("张三"));
+}
+
+// Asked to end from outside (logging out, kill, Ctrl-C in the terminal that started it), the
+// program leaves its loop as after the exit question, and the database file alone holds everything.
+TEST_F(ProgramEnd, AnEndAskedFromOutsideClosesTheDatabaseToo)
+{
+    startApp();
+    logIn();
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(signal);
+        frmMain->myRef(); // the connection open again, as in a running program
+        ASSERT_TRUE(frmDM->ADOConnection1->Connected());
+        EXPECT_EQ(runProgramLoop([signal] { raise(signal); }), 0);
+        EXPECT_FALSE(frmDM->ADOConnection1->Connected());
+        EXPECT_TRUE(prompts.empty()) << promptTexts().join('\n').toStdString(); // no exit question
+        EXPECT_EQ(filesIn(programDir() + "Data"), QStringList{"db.vdb"});
+    }
 }
 
 TEST_F(ProgramEnd, ClosingTheLoginWindowLeavesNothingBesideTheDatabase)
