@@ -67,9 +67,11 @@ public:
 
 private:
     size_t cell(int row, int column) const { return size_t(row) * m_names.size() + column; }
+    void grow(qsizetype needed);
     QStringList m_names;
     int m_rows = 0;
     QByteArray m_buffer;
+    qsizetype m_used = 0; // bytes of m_buffer that hold cells
     std::vector<uint32_t> m_offsets{0}; // cell i is m_buffer[m_offsets[i], m_offsets[i+1])
     std::vector<uint8_t> m_types;
 };

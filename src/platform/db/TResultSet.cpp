@@ -3,6 +3,7 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/db/EDatabaseError.h"
 #include "platform/db/TADOQuery.h"
 
 int TResultSet::columnIndex(const QString& name) const {
@@ -60,20 +61,25 @@ void TResultSet::setNames(QStringList names) {
 }
 
 void TResultSet::appendCell(CellType type, const char* data, int size) {
-    const qsizetype used = m_buffer.size();
     if (size > 0) {
-        // Grown by doubling through realloc, which moves large blocks without copying them.
-        if (used + size > m_buffer.capacity())
-            m_buffer.reserve(std::max<qsizetype>(2 * m_buffer.capacity(), used + size));
-        m_buffer.resize(used + size);
-        std::memcpy(m_buffer.data() + used, data, size_t(size));
+        if (m_used + size > m_buffer.size()) grow(m_used + size);
+        std::memcpy(m_buffer.data() + m_used, data, size_t(size));
+        m_used += size;
     }
-    m_offsets.push_back(uint32_t(used + size));
+    m_offsets.push_back(uint32_t(m_used));
     m_types.push_back(type);
 }
 
+void TResultSet::grow(qsizetype needed) {
+    constexpr qsizetype kMostBytes = std::numeric_limits<uint32_t>::max(); // what an offset reaches
+    if (needed > kMostBytes) throw EDatabaseError(QStringLiteral("查询结果超过4 GB，无法载入。"));
+    // Grown by doubling through realloc, which moves large blocks without copying them. The buffer
+    // is used up to its size, kept apart, so that a cell costs no resize of its own.
+    m_buffer.resize(std::min(std::max(2 * m_buffer.size(), needed), kMostBytes));
+}
+
 void TResultSet::reserve(qint64 bytes, qint64 cells) {
-    m_buffer.reserve(bytes);
+    if (m_buffer.size() < bytes) m_buffer.resize(bytes);
     m_offsets.reserve(size_t(cells) + 1);
     m_types.reserve(size_t(cells));
 }
@@ -81,12 +87,13 @@ void TResultSet::reserve(qint64 bytes, qint64 cells) {
 void TResultSet::clear() {
     m_names.clear();
     m_rows = 0;
-    m_buffer.resize(0);
+    m_used = 0;
     m_offsets.resize(1);
     m_types.clear();
 }
 
 void TResultSet::squeeze() {
+    m_buffer.resize(m_used);
     m_buffer.squeeze();
     m_offsets.shrink_to_fit();
     m_types.shrink_to_fit();
