@@ -257,7 +257,10 @@ int main(int argc, char** argv) {
                     runs, plain.firstMs);
         std::printf("TADOQuery Open + First..Eof, AsString:    %8.1f ms (best of %d)\n", engine.ms, runs);
         std::printf("  of which Open: %.1f ms; first run, into fresh memory: %.1f ms\n", engine.openMs, engine.firstMs);
-        std::printf("time ratio: %.2f (goal <= 1.5)\n", engine.ms / plain.ms);
+        // The walk turns every cell into a QString, which the plain side never does: Open alone is
+        // the same work on both sides.
+        std::printf("time ratio: %.2f (goal <= 1.5); Open alone: %.2f\n", engine.ms / plain.ms,
+                    engine.openMs / plain.ms);
         std::printf("result memory: %lld bytes = %.2f x text bytes (goal <= 2.5)\n", engine.memoryBytes,
                     double(engine.memoryBytes) / double(plain.textBytes));
 
