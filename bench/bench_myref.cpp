@@ -304,7 +304,8 @@ int main(int argc, char** argv)
     frmLogin->Edit1->setText("123456");
     timer.restart();
     frmLogin->BitBtn1->click();
-    while (!painted && timer.elapsed() < 10000) QApplication::processEvents();
+    while (!painted && timer.elapsed() < 10000)
+        QApplication::processEvents();
     const double login = timer.nsecsElapsed() / 1e6;
     // The paint event is delivered before painting; let it finish.
     QApplication::processEvents();

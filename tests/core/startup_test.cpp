@@ -184,8 +184,10 @@ TEST_F(StartUpDetails, ClosingTheLoginWindowEndsTheProgram)
     for (const char* way : {"button", "close box"}) {
         SCOPED_TRACE(way);
         const int code = runProgramLoop([&] {
-            if (QString(way) == "button") QTest::mouseClick(frmLogin->BitBtn2, Qt::LeftButton);
-            else frmLogin->close();
+            if (QString(way) == "button")
+                QTest::mouseClick(frmLogin->BitBtn2, Qt::LeftButton);
+            else
+                frmLogin->close();
         });
         EXPECT_EQ(code, 0); // the program's own loop ends
         EXPECT_FALSE(frmLogin->isVisible());

@@ -11,7 +11,8 @@
 namespace {
 
 // Characters, not bytes, as the Jet function counts them: Mid(text, start[, length]), start from 1.
-void midFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
+void midFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
+{
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
         sqlite3_result_null(context);
         return;
@@ -38,14 +39,16 @@ void midFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
     sqlite3_result_text(context, reinterpret_cast<const char*>(text) + from, to - from, SQLITE_TRANSIENT);
 }
 
-QString openFailure(const QString& path, const QString& reason) {
+QString openFailure(const QString& path, const QString& reason)
+{
     return QStringLiteral("无法打开数据库文件“%1”：%2").arg(path, reason);
 }
 
 // A file with no write permission bit is read-only also for a user whom the system would let
 // write anyway, as a file's read-only mark is elsewhere. The folder counts too: the journal and
 // the WAL files are made beside the database.
-bool writable(const QString& path) {
+bool writable(const QString& path)
+{
     const QFileInfo file(path);
     const QFileInfo folder(file.absolutePath());
     const auto writeBits = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
@@ -53,7 +56,8 @@ bool writable(const QString& path) {
            (folder.permissions() & writeBits);
 }
 
-void exec(sqlite3* db, const char* sql) {
+void exec(sqlite3* db, const char* sql)
+{
     sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
 }
 
@@ -63,7 +67,8 @@ void exec(sqlite3* db, const char* sql) {
 // opened read-only whenever it cannot be written (missing, or another user's), which never makes it.
 sqlite3_vfs* g_engineVfs = nullptr;
 
-int openExistingWal(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags) {
+int openExistingWal(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags)
+{
     if ((flags & SQLITE_OPEN_WAL) && name && ::access(name, F_OK) != 0) {
         file->pMethods = nullptr;
         return SQLITE_CANTOPEN;
@@ -71,7 +76,8 @@ int openExistingWal(sqlite3_vfs*, const char* name, sqlite3_file* file, int flag
     return g_engineVfs->xOpen(g_engineVfs, name, file, flags, outFlags);
 }
 
-const char* readOnlyVfs() {
+const char* readOnlyVfs()
+{
     static sqlite3_vfs vfs = [] {
         g_engineVfs = sqlite3_vfs_find(nullptr);
         sqlite3_vfs own = *g_engineVfs;
@@ -84,7 +90,8 @@ const char* readOnlyVfs() {
     return vfs.zName;
 }
 
-QByteArray readOnlyUri(const QString& path) {
+QByteArray readOnlyUri(const QString& path)
+{
     const QFileInfo index(path + QStringLiteral("-shm"));
     const QByteArray file = QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/");
     return "file://" + file + (index.exists() && index.isWritable() ? "" : "?readonly_shm=1");
@@ -92,15 +99,18 @@ QByteArray readOnlyUri(const QString& path) {
 
 } // namespace
 
-TADOConnection::TADOConnection(const QString& name, QObject* parent) : QObject(parent) {
+TADOConnection::TADOConnection(const QString& name, QObject* parent) : QObject(parent)
+{
     setObjectName(name);
 }
 
-TADOConnection::~TADOConnection() {
+TADOConnection::~TADOConnection()
+{
     Close();
 }
 
-QString TADOConnection::pairValue(const QString& connectionText, const QString& name) {
+QString TADOConnection::pairValue(const QString& connectionText, const QString& name)
+{
     // name=value;name=value ... where a value in double quotes may hold ';' and "" stands for one '"'.
     const int n = connectionText.size();
     int i = 0;
@@ -140,7 +150,8 @@ QString TADOConnection::pairValue(const QString& connectionText, const QString& 
     return QString();
 }
 
-void TADOConnection::Open() {
+void TADOConnection::Open()
+{
     if (m_db) return;
     const QString path = pairValue(ConnectionString, QStringLiteral("Data Source"));
     const QByteArray key = pairValue(ConnectionString, QStringLiteral("Jet OLEDB:Database Password")).toUtf8();
@@ -149,11 +160,11 @@ void TADOConnection::Open() {
 
     // Without SQLITE_OPEN_CREATE a missing file fails instead of becoming an empty database.
     sqlite3* db = nullptr;
-    const int rc = readOnly ? sqlite3_open_v2(readOnlyUri(path).constData(), &db,
-                                              SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
-                                              readOnlyVfs())
-                            : sqlite3_open_v2(path.toUtf8().constData(), &db,
-                                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc =
+        readOnly
+            ? sqlite3_open_v2(readOnlyUri(path).constData(), &db,
+                              SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, readOnlyVfs())
+            : sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString reason =
             EDatabaseError::engineMessage(rc, QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
@@ -200,7 +211,8 @@ void TADOConnection::Open() {
     m_readOnly = readOnly;
 }
 
-void TADOConnection::Close() {
+void TADOConnection::Close()
+{
     if (!m_db) return;
     if (!m_readOnly) {
         // Leaving WAL needs the file to itself: while another program has it open this fails at
@@ -213,11 +225,13 @@ void TADOConnection::Close() {
     m_readOnly = false;
 }
 
-qint64 TADOConnection::LastInsertID() {
+qint64 TADOConnection::LastInsertID()
+{
     return sqlite3_last_insert_rowid(handle());
 }
 
-sqlite3* TADOConnection::handle() {
+sqlite3* TADOConnection::handle()
+{
     if (!m_db) Open();
     return m_db;
 }

@@ -27,7 +27,7 @@ public:
 
     bool Connected() const { return m_db != nullptr; }
     bool ReadOnly() const { return m_readOnly; } // of the open connection
-    void Open();  // throws EDatabaseError with a message naming the file
+    void Open();                                 // throws EDatabaseError with a message naming the file
     void Close();
 
     // The open handle, opening first when needed.
