@@ -213,7 +213,7 @@ TEST(SettingsFile, ValuesReadAsWritten)
         EXPECT_EQ(s.myGatewayHost, Settings().myGatewayHost);
     }
 
-    const Settings s = parseSettings("\xEF\xBB\xBF; a comment\nmyGatewayHost=before.section\n[Other]\n"
+    const Settings s = parseSettings("\xEF\xBB\xBFmyGatewayHost=before.section\n; a comment\n[Other]\n"
                                      "myDBPass=not-general\n[General]\n# another\n  mySignSuffix=_abcdef\n"
                                      "myHomeHost\nmyDBPass=first\nmyDBPass=last\n");
     EXPECT_EQ(s.myGatewayHost, "before.section");
