@@ -84,10 +84,10 @@ const char* readOnlyVfs()
         own.zName = "vorlix-readonly";
         own.pNext = nullptr;
         own.xOpen = openExistingWal;
-        sqlite3_vfs_register(&own, 0);
         return own;
     }();
-    return vfs.zName;
+    static const bool registered = sqlite3_vfs_register(&vfs, 0) == SQLITE_OK; // the engine keeps its address
+    return registered ? vfs.zName : nullptr;
 }
 
 QByteArray readOnlyUri(const QString& path)
