@@ -118,6 +118,9 @@ double timed(const std::function<void()>& work)
     return timer.nsecsElapsed() / 1e6;
 }
 
+// Where the plain side's cell bytes go, so that no cell read can be left out as unused.
+volatile size_t g_plainBytes = 0;
+
 // The statement a query last ran, stepped to its end through sqlite3 alone, every cell read as
 // text; returns the number of rows.
 int plainStep(sqlite3* db, const TADOQuery& query)
@@ -143,7 +146,8 @@ int plainStep(sqlite3* db, const TADOQuery& query)
     }
     check(rc, db);
     sqlite3_finalize(statement);
-    return bytes > 0 ? rows : rows; // the bytes are read so that no cell is skipped
+    g_plainBytes = bytes;
+    return rows;
 }
 
 struct Figure {

@@ -1,13 +1,19 @@
-// The photo list over 2,000 cards (or as many as the first argument says) that all have thumbnails, and the thumbnail of a 12-megapixel
-// photo. Goals: list ≤ 1.5 s with every tile made, thumbnail ≤ 0.3 s.
+// The photo list over 100,000 cards (or as many as the first argument says), first without photos
+// (every tile shows the placeholder), then with a thumbnail for every card, and the thumbnail of a
+// 12-megapixel photo. Goals: the list's first view ≤ 1 s at 100,000 cards, a one-page scroll
+// without a visible stall (≤ 50 ms), memory while open bounded whatever the number of cards;
+// thumbnail ≤ 0.3 s. Beside the times it prints what the open list keeps resident.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGroupBox>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -46,6 +52,90 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+double residentMegabytes()
+{
+    QFile statm("/proc/self/statm");
+    if (!statm.open(QIODevice::ReadOnly)) return 0;
+    const QList<QByteArray> pages = statm.readAll().split(' ');
+    return pages.size() > 1 ? pages[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1 << 20) : 0;
+}
+
+int tileCount(TfrmPic_L& list)
+{
+    return int(list.TilePanel->findChildren<QGroupBox*>(QString(), Qt::FindDirectChildrenOnly).size());
+}
+
+// One scroll to value, timed until it is painted.
+double scrollTo(TfrmPic_L& list, int value)
+{
+    QElapsedTimer timer;
+    timer.start();
+    list.ScrollBox1->verticalScrollBar()->setValue(value);
+    list.repaint();
+    return timer.nsecsElapsed() / 1e9;
+}
+
+// Walks from the top to the end page by page and back, and drags the bar to either end; prints
+// the times of one page and the most the list holds on the way.
+void measureScrolling(TfrmPic_L& list, const char* what, double& resident)
+{
+    QScrollBar* bar = list.ScrollBox1->verticalScrollBar();
+    std::vector<double> pages;
+    int most = tileCount(list);
+    const auto page = [&](int step) {
+        pages.push_back(scrollTo(list, bar->value() + step));
+        most = std::max(most, tileCount(list));
+        if (pages.size() % 500 == 0) resident = std::max(resident, residentMegabytes());
+    };
+    while (bar->value() < bar->maximum()) page(bar->pageStep());
+    while (bar->value() > 0) page(-bar->pageStep());
+    const double toEnd = scrollTo(list, bar->maximum());
+    const double toTop = scrollTo(list, 0);
+    resident = std::max(resident, residentMegabytes());
+    std::printf("  scrolling %s: %zu pages down and up, one page median %.1f ms, slowest %.1f ms; drag to the end "
+                "%.1f ms, back to the top %.1f ms - goal 50 ms; at most %d tiles\n",
+                what, pages.size(), median(pages) * 1e3, *std::max_element(pages.begin(), pages.end()) * 1e3,
+                toEnd * 1e3, toTop * 1e3, most);
+}
+
+// Opens the list five times; each is measured from its creation to its first painting. The first
+// opening also scrolls through the whole list.
+void measureList(const char* what, int cards)
+{
+    std::vector<double> times;
+    int tiles = 0;
+    // Memory freed by a list goes back to the allocator, not the system, so the first opening
+    // shows what a list keeps.
+    const double before = residentMegabytes();
+    double open = 0;
+    double scrolling = 0;
+    for (int run = 0; run < 5; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        auto* list = new TfrmPic_L(frmMain);
+        seams::setModalRunner([&](QDialog& dialog) {
+            dialog.show();
+            QApplication::processEvents();
+            dialog.repaint();
+            times.push_back(timer.nsecsElapsed() / 1e9);
+            tiles = tileCount(*list);
+            if (run == 0) {
+                open = residentMegabytes();
+                measureScrolling(*list, what, scrolling);
+            }
+            dialog.close();
+            return 0;
+        });
+        list->ShowModal();
+        delete list;
+    }
+    std::printf("photo list, %d cards %s: %d tiles in the first view, median %.3f s (min %.3f s) - goal 1 s at "
+                "100,000 cards; resident %.0f MB before, %.0f MB at the first view, at most %.0f MB while "
+                "scrolling\n",
+                cards, what, tiles, median(times), *std::min_element(times.begin(), times.end()), before, open,
+                scrolling);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -57,7 +147,8 @@ int main(int argc, char** argv)
     const QString program = dir.path() + "/";
     QDir(program).mkpath("Data");
     QDir(program).mkpath("Photo");
-    if (!QFile::copy(VORLIX_TEST_DB, program + "Data/db.vdb") || !QFile::copy(VORLIX_NO_JPG, program + "Photo/no.jpg")) {
+    if (!QFile::copy(VORLIX_TEST_DB, program + "Data/db.vdb") ||
+        !QFile::copy(VORLIX_NO_JPG, program + "Photo/no.jpg")) {
         std::fprintf(stderr, "cannot prepare the program folder\n");
         return 1;
     }
@@ -70,41 +161,28 @@ int main(int argc, char** argv)
     frmDM = new TfrmDM;
     frmMain = new TfrmMain;
 
-    const int kCards = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2000;
-    std::vector<QByteArray> thumbnails;
-    for (int i = 0; i < 8; ++i) thumbnails.push_back(TJPEGImage::encode(photoLike(100, 120, i), 100, false));
+    const int kCards = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
     TADOQuery insert("Insert");
     insert.Connection = frmDM->ADOConnection1;
     insert.setSQL("insert into D_B (theDate, theType, BName, BSex, theDel) values (?, ?, ?, ?, ?)");
+    QStringList ids;
     for (int i = 0; i < kCards; ++i) {
         insert.Parameters = {QString("2024-01-01"), QString("客户"), QString("名片%1").arg(i), QString("男"),
                              QString("否")};
         insert.ExecSQL();
-        const QString id = frmDM->myRetID();
-        QFile f(program + "Photo/" + id + ".jpg_YS.jpg");
-        f.open(QIODevice::WriteOnly);
-        f.write(thumbnails[i % thumbnails.size()]);
+        ids << frmDM->myRetID();
     }
+    measureList("without photos", kCards);
 
-    std::vector<double> listTimes;
-    int tiles = 0;
-    seams::setModalRunner([&](QDialog& dialog) {
-        dialog.show();
-        QApplication::processEvents();
-        dialog.close();
-        return 0;
-    });
-    for (int run = 0; run < 5; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        auto* list = new TfrmPic_L(frmMain);
-        list->ShowModal();
-        listTimes.push_back(timer.nsecsElapsed() / 1e9);
-        tiles = int(list->TilePanel->findChildren<QGroupBox*>(QString(), Qt::FindDirectChildrenOnly).size());
-        delete list;
+    std::vector<QByteArray> thumbnails;
+    for (int i = 0; i < 8; ++i)
+        thumbnails.push_back(TJPEGImage::encode(photoLike(100, 120, i), 100, false));
+    for (int i = 0; i < kCards; ++i) {
+        QFile f(program + "Photo/" + ids[i] + ".jpg_YS.jpg");
+        f.open(QIODevice::WriteOnly);
+        f.write(thumbnails[size_t(i) % thumbnails.size()]);
     }
-    std::printf("photo list, %d cards with thumbnails: %d tiles, median %.3f s (min %.3f s) - goal 1.5 s\n", kCards,
-                tiles, median(listTimes), *std::min_element(listTimes.begin(), listTimes.end()));
+    measureList("with thumbnails", kCards);
 
     const QString photo = program + "Photo/9999.jpg";
     {

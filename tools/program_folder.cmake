@@ -1,8 +1,12 @@
-# Puts the program folder together; settings, database and placeholder are written only when missing.
+# Puts the program folder together; settings, database, placeholder and the sample import workbook
+# are written only when missing: a user may have filled the sample in.
 get_filename_component(dir "${INI}" DIRECTORY)
 file(MAKE_DIRECTORY "${dir}/Data" "${dir}/Photo")
 if(NOT EXISTS "${dir}/Photo/no.jpg")
   configure_file("${NO_JPG}" "${dir}/Photo/no.jpg" COPYONLY)
+endif()
+if(NOT EXISTS "${dir}/名片导入实例.xls")
+  configure_file("${SAMPLE_XLS}" "${dir}/名片导入实例.xls" COPYONLY)
 endif()
 if(NOT EXISTS "${INI}")
   configure_file("${DEFAULT_INI}" "${INI}" COPYONLY)

@@ -97,7 +97,8 @@ void AllCardsForm::myRef()
 
 void AllCardsForm::V1Click()
 {
-    if (ADOQuery1->IsEmpty()) return;
+    // A list that failed to load shows no row, like an empty one.
+    if (!ADOQuery1->Active() || ADOQuery1->IsEmpty()) return;
     const QString card = ADOQuery1->FieldByName("myID").AsString();
     frmD_D = new TfrmD_D(this);
     frmD_D->setCaption(QStringLiteral("查看 名片"));

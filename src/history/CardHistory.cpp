@@ -107,6 +107,8 @@ void CardHistoryForm::BitBtn1Click()
 
 void CardHistoryForm::D1Click()
 {
+    // A failed save leaves the list closed and showing nothing: no more to void than in an empty one.
+    if (!ADOQuery1->Active()) return;
     const QString id = ADOQuery1->FieldByName("ID").AsString();
     if (id.isEmpty()) return;
     const int answer =

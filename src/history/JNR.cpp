@@ -9,24 +9,25 @@ TfrmJNR* frmJNR = nullptr;
 
 namespace {
 const CardHistoryKind kAnniversaries = {
-    "DJNR",
-    "SELECT ID, JDate AS 纪念日期, JMemo AS 纪念说明 FROM DJNR WHERE (DID = ?) AND (theDel <> ?) ORDER BY JDate DESC",
-    2,
-    680,
-    "INSERT INTO DJNR (DID, JDate, JMemo, theDel) VALUES (?, ?, ?, ?)",
-    "纪念日记录",
-    "纪念日信息",
-    "纪念日期：",
-    "纪念说明：",
-    52,
-    100,
-    "纪念说明 不能为空！",
-    "恭喜！恭喜！ 纪念日信息 保存成功！",
-    "注销 &D",
-    390,
-    89,
-    310,
-    620,
+    .table = "DJNR",
+    .listSql = "SELECT ID, JDate AS 纪念日期, JMemo AS 纪念说明 FROM DJNR "
+               "WHERE (DID = ?) AND (theDel <> ?) ORDER BY JDate DESC",
+    .wideColumn = 2,
+    .wideWidth = 680,
+    .insertSql = "INSERT INTO DJNR (DID, JDate, JMemo, theDel) VALUES (?, ?, ?, ?)",
+    .records = "纪念日记录",
+    .entry = "纪念日信息",
+    .dateLabel = "纪念日期：",
+    .textLabel = "纪念说明：",
+    .textTop = 52,
+    .textMaxBytes = 100,
+    .required = "纪念说明 不能为空！",
+    .saved = "恭喜！恭喜！ 纪念日信息 保存成功！",
+    .voidItem = "注销 &D",
+    .height = 390,
+    .entryHeight = 89,
+    .buttonTop = 310,
+    .saveLeft = 620,
 };
 } // namespace
 

@@ -22,7 +22,10 @@ TfrmJNRV::TfrmJNRV(QWidget* owner) : AllCardsForm(owner, kAnniversaries)
     create();
 }
 
-void TfrmJNRV::BitBtn2Click() { exportList(ListExport::AnniversariesOfAllCards, *ADOQuery1); }
+void TfrmJNRV::BitBtn2Click()
+{
+    exportList(ListExport::AnniversariesOfAllCards, *ADOQuery1);
+}
 
 void TfrmJNRV::FormCreate()
 {

@@ -21,7 +21,10 @@ TfrmListV::TfrmListV(QWidget* owner) : AllCardsForm(owner, kVisits)
     create();
 }
 
-void TfrmListV::BitBtn2Click() { exportList(ListExport::VisitsOfAllCards, *ADOQuery1); }
+void TfrmListV::BitBtn2Click()
+{
+    exportList(ListExport::VisitsOfAllCards, *ADOQuery1);
+}
 
 void TfrmListV::FormCreate()
 {

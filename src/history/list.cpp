@@ -18,25 +18,25 @@ TfrmList* frmList = nullptr;
 
 namespace {
 const CardHistoryKind kVisits = {
-    "DList",
-    "SELECT ID, LDate AS 拜访日期, LType AS 拜访方式, LMemo AS 拜访内容 FROM DList "
-    "WHERE (DID = ?) AND (theDel <> ?) ORDER BY LDate DESC",
-    3,
-    615,
-    "INSERT INTO DList (DID, LDate, LType, LMemo, theDel) VALUES (?, ?, ?, ?, ?)",
-    "拜访记录",
-    "拜访信息",
-    "拜访日期：",
-    "拜访内容：",
-    84,
-    1000,
-    "拜访内容 不能为空！",
-    "恭喜！恭喜！ 拜访信息 保存成功！",
-    "注销拜访记录 &D",
-    430,
-    121,
-    346,
-    524,
+    .table = "DList",
+    .listSql = "SELECT ID, LDate AS 拜访日期, LType AS 拜访方式, LMemo AS 拜访内容 FROM DList "
+               "WHERE (DID = ?) AND (theDel <> ?) ORDER BY LDate DESC",
+    .wideColumn = 3,
+    .wideWidth = 615,
+    .insertSql = "INSERT INTO DList (DID, LDate, LType, LMemo, theDel) VALUES (?, ?, ?, ?, ?)",
+    .records = "拜访记录",
+    .entry = "拜访信息",
+    .dateLabel = "拜访日期：",
+    .textLabel = "拜访内容：",
+    .textTop = 84,
+    .textMaxBytes = 1000,
+    .required = "拜访内容 不能为空！",
+    .saved = "恭喜！恭喜！ 拜访信息 保存成功！",
+    .voidItem = "注销拜访记录 &D",
+    .height = 430,
+    .entryHeight = 121,
+    .buttonTop = 346,
+    .saveLeft = 524,
 };
 } // namespace
 
@@ -74,11 +74,15 @@ QVariantList TfrmList::typedValues() const
     return {Edit1->Text(), ComboBox1->currentText(), Edit2->Text()};
 }
 
-void TfrmList::BitBtn3Click() { exportList(ListExport::VisitsOfOneCard, *ADOQuery1, GroupBox1->title()); }
+void TfrmList::BitBtn3Click()
+{
+    exportList(ListExport::VisitsOfOneCard, *ADOQuery1, GroupBox1->title());
+}
 
 void TfrmList::DBGrid1DblClick()
 {
     frmList_V = new TfrmList_V(this);
-    frmList_V->Memo1->setPlainText(ADOQuery1->FieldByName("拜访内容").AsString());
+    // A list closed by a failed save shows no row, so there is no text to show either.
+    frmList_V->Memo1->setPlainText(ADOQuery1->Active() ? ADOQuery1->FieldByName("拜访内容").AsString() : QString());
     frmList_V->ShowModal();
 }

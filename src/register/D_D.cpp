@@ -146,7 +146,7 @@ void TfrmD_D::showPicture(const QString& path)
 {
     TJPEGImage jpeg;
     jpeg.LoadFromFile(path);
-    Image1->setPicture(jpeg.image());
+    Image1->setPicture(Image1->visiblePart(jpeg.image()));
 }
 
 void TfrmD_D::myNew()
@@ -220,38 +220,40 @@ void TfrmD_D::BitBtn1Click()
     }
 
     myPicDest = photostore::photoPath(myCardID);
-    if (!myPicFile.isEmpty()) myStorePhoto();
-
+    // The row is written whatever becomes of the photo, so the save ends as a successful one: a
+    // new-card window kept on this card's ID would overwrite it with the next card typed.
+    const QString photoFailure = myPicFile.isEmpty() ? QString() : myStorePhoto();
+    if (!photoFailure.isEmpty())
+        ui::ShowError(photoFailure);
+    else
+        ui::ShowMessage(isNew ? "恭喜！恭喜！名片 新增 保存成功！" : "恭喜！恭喜！名片 修改 保存成功！");
+    frmMain->myRef();
     if (isNew) {
-        ui::ShowMessage("恭喜！恭喜！名片 新增 保存成功！");
-        frmMain->myRef();
         myCardID = "0";
         myPicFile.clear();
         myNew();
     } else {
-        ui::ShowMessage("恭喜！恭喜！名片 修改 保存成功！");
-        frmMain->myRef();
         Close();
     }
 }
 
-// The card's row is written by now, so a failure here says so; the window stays open with the
-// card's ID and the chosen photo, and the next save tries again.
-void TfrmD_D::myStorePhoto()
+// Returns what the user reads when the photo could not be stored, empty when it was.
+QString TfrmD_D::myStorePhoto()
 {
     // Copied before the old thumbnail goes, so a failed copy leaves the stored photo and its
     // thumbnail as they were.
     try {
         photostore::copyFile(myPicFile, myPicDest, true);
     } catch (const std::exception& e) {
-        throw photostore::EPhotoStore("名片已保存，但照片未能保存：" + QString::fromUtf8(e.what()));
+        return "名片已保存，但照片未能保存：" + QString::fromUtf8(e.what());
     }
     try {
         photostore::removeFile(myPicDest + "_YS.jpg");
         myImage_YS(myPicDest, 100, 120);
     } catch (const std::exception& e) {
-        throw photostore::EPhotoStore("名片已保存，但照片的缩略图未能生成：" + QString::fromUtf8(e.what()));
+        return "名片已保存，但照片的缩略图未能生成：" + QString::fromUtf8(e.what());
     }
+    return QString();
 }
 
 void TfrmD_D::myImage_YS(const QString& path, int width, int height) { photostore::makeThumbnail(path, width, height); }
@@ -260,11 +262,12 @@ void TfrmD_D::Button1Click()
 {
     const QString file = seams::chooseFile(this, QString(), "*.jpg");
     if (file.isEmpty()) return;
-    // The decoder decides what is a JPEG; on failure nothing here changes.
+    // The decoder decides what is a JPEG; on failure nothing here changes. The box keeps only the
+    // corner it shows: a closed editor stays in memory until the main window goes.
     TJPEGImage jpeg;
     jpeg.LoadFromFile(file);
     myPicFile = QFileInfo(file).absoluteFilePath();
-    Image1->setPicture(jpeg.image());
+    Image1->setPicture(Image1->visiblePart(jpeg.image()));
 }
 
 void TfrmD_D::Image1Click()

@@ -79,7 +79,7 @@ protected:
 
 private:
     void buildWindow();
-    void myStorePhoto();
+    QString myStorePhoto();
     void showPicture(const QString& path);
 };
 

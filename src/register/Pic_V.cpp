@@ -1,6 +1,7 @@
 #include "register/Pic_V.h"
 
 #include <QFile>
+#include <QHideEvent>
 
 #include "platform/jpeg/TJPEGImage.h"
 #include "platform/ui/TImage.h"
@@ -32,4 +33,12 @@ void TfrmPic_V::resizeEvent(QResizeEvent* event)
 {
     TForm::resizeEvent(event);
     Image1->setGeometry(rect());
+}
+
+// A closed viewer is never shown again, yet it stays until its owner goes, and its photo may be
+// hundreds of megabytes.
+void TfrmPic_V::hideEvent(QHideEvent* event)
+{
+    TForm::hideEvent(event);
+    if (!event->spontaneous()) Image1->setPicture(QImage());
 }

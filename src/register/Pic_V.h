@@ -17,6 +17,7 @@ public:
 protected:
     void FormShow() override;
     void resizeEvent(QResizeEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 };
 
 extern TfrmPic_V* frmPic_V;

@@ -302,11 +302,20 @@ void TfrmMain::buildWindow()
     ADOQuery6 = new TADOQuery("ADOQuery6", this);
     Label5->installEventFilter(this);
     Label2->installEventFilter(this);
+
+    // Spreadsheet import.
+    onClick(SpeedButton7, this, &TfrmMain::I1Click);
+    onTriggered(I1, this, &TfrmMain::I1Click);
 }
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    if (event->type() != QEvent::MouseButtonRelease) return TForm::eventFilter(watched, event);
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    // A label is clicked when the button goes up over it: pressed there and released elsewhere, it
+    // stays unclicked.
+    const auto* label = qobject_cast<QWidget*>(watched);
+    if (mouse->button() == Qt::LeftButton && label && label->rect().contains(mouse->position().toPoint())) {
         if (watched == Label4) ui::guarded([this] { Label4Click(); });
         if (watched == Label5) ui::guarded([this] { Label5Click(); });
         if (watched == Label2) ui::guarded([this] { Label2Click(); });

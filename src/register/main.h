@@ -145,6 +145,9 @@ public:
     TADOQuery* ADOQuery5; // the week's anniversaries
     TADOQuery* ADOQuery6; // the SMS account
 
+    // Spreadsheet import.
+    void I1Click(); // SpeedButton7, I1
+
 protected:
     void FormCreate() override;
     bool FormCloseQuery() override;

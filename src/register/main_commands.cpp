@@ -22,6 +22,8 @@
 #include "register/Pic_V.h"
 #include "register/SX.h"
 #include "register/XS.h"
+
+#include "register/indata.h"
 #include "register/main.h"
 #include "sms/SMS1.h"
 #include "sms/SMS2.h"
@@ -200,4 +202,10 @@ void TfrmMain::Label2Click()
 {
     frmJNRV = new TfrmJNRV(this);
     frmJNRV->ShowModal();
+}
+
+void TfrmMain::I1Click()
+{
+    frmInData = new TfrmInData(this);
+    frmInData->ShowModal();
 }

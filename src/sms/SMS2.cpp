@@ -35,6 +35,10 @@ const QString kAccepted = QStringLiteral("100");
 // The outcome of a sending names at most this many numbers and reasons, so its box stays readable.
 constexpr int kListedNumbers = 20;
 constexpr int kListedReasons = 5;
+// A refused reply's box shows at most this much of it, so that it fits a screen and opens at once
+// even when the gateway answers with a whole page.
+constexpr int kShownLines = 20;
+constexpr int kShownCharacters = 1000;
 
 // Seconds since 1970-01-01 00:00:00 of the clock's local date and time, every day 86400 seconds,
 // less eight hours: the gateway's reckoning, which is Unix time on a clock in UTC+8.
@@ -71,6 +75,20 @@ QString replyText(const QByteArray& body)
     return gbk::decode(body);
 }
 
+// A refused reply as its box shows it: as it came, cut after kShownLines lines or
+// kShownCharacters characters, with a note when something was left out.
+QString shownReply(const QString& reply)
+{
+    QString shown = reply.left(kShownCharacters);
+    qsizetype lineEnd = -1;
+    for (int line = 0; line < kShownLines && (lineEnd = shown.indexOf('\n', lineEnd + 1)) >= 0; ++line) {
+    }
+    if (lineEnd >= 0) shown.truncate(lineEnd > 0 && shown[lineEnd - 1] == '\r' ? lineEnd - 1 : lineEnd);
+    if (!QStringView(reply).mid(shown.size()).trimmed().isEmpty())
+        shown += QStringLiteral("……\n（短信网关的回复过长，只显示了开头部分。）");
+    return shown;
+}
+
 QLabel* label(QWidget* parent, const char* caption, int left, int top)
 {
     auto* l = new QLabel(QString::fromUtf8(caption), parent);
@@ -91,7 +109,7 @@ struct Failure {
     QString reason;
 };
 
-QString outcomeText(int requests, int accepted, const std::vector<Failure>& failures)
+QString outcomeText(int requests, int accepted, int notSent, const std::vector<Failure>& failures)
 {
     QStringList numbers, reasons;
     for (const Failure& f : failures) {
@@ -101,6 +119,7 @@ QString outcomeText(int requests, int accepted, const std::vector<Failure>& fail
     }
     QString text =
         QStringLiteral("短信发送 未全部成功：共发送 %1 次请求，短信网关接受了 %2 次。").arg(requests).arg(accepted);
+    if (notSent > 0) text += "\n" + QStringLiteral("短信网关无法连通或没有应答，其余 %1 次请求未再发送。").arg(notSent);
     text += "\n" + QStringLiteral("未发送成功的号码（%1 个）：").arg(numbers.size());
     if (numbers.isEmpty()) text += QStringLiteral("（无号码）");
     text += QStringList(numbers.mid(0, kListedNumbers)).join(QStringLiteral("、"));
@@ -144,6 +163,7 @@ TfrmSMS2::TfrmSMS2(QWidget* owner)
     DBGrid1 = new TDBGrid(GroupBox1);
     DBGrid1->setGeometry(8, 16, 289, 273);
     DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    DBGrid1->setTabKeyNavigation(false); // Tab goes on to the channel, not from cell to cell
     PopupMenu1 = new QMenu(this);
     D1 = PopupMenu1->addAction(QStringLiteral("删除 &D"));
 
@@ -176,6 +196,7 @@ TfrmSMS2::TfrmSMS2(QWidget* owner)
     Label8->setCursor(Qt::PointingHandCursor);
     Label8->installEventFilter(this);
     Label7 = new QLabel(this);
+    Label7->setTextFormat(Qt::PlainText); // a reply is shown as it came, never as markup
     // Wide up to the send button; a long reply wraps onto a second line.
     Label7->setGeometry(88, 320, 332, 32);
     Label7->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -273,15 +294,26 @@ void TfrmSMS2::BitBtn1Click()
 
     int requests = 0;
     int accepted = 0;
+    int notSent = 0;
+    QString unanswered; // why the gateway gave no answer, once it gave none
     std::vector<Failure> failures;
     auto send = [&](const QString& numbers, const QString& text) {
+        // A gateway that could not be reached or did not answer in time is not asked again in
+        // this sending: each further request would hold the window for as long again.
+        if (!unanswered.isEmpty()) {
+            ++notSent;
+            failures.push_back({numbers.split(','), unanswered});
+            return;
+        }
         QString result;
         ++requests;
         mySMS_Post(channel, numbers, text, result);
-        if (result == kAccepted)
+        if (result == kAccepted) {
             ++accepted;
-        else
-            failures.push_back({numbers.split(','), myFailure});
+            return;
+        }
+        failures.push_back({numbers.split(','), myFailure});
+        if (myUnanswered) unanswered = myFailure;
     };
 
     if (CheckBox1->isChecked()) {
@@ -306,7 +338,7 @@ void TfrmSMS2::BitBtn1Click()
         Close();
         return;
     }
-    ui::ShowMessage(outcomeText(requests, accepted, failures));
+    ui::ShowMessage(outcomeText(requests, accepted, notSent, failures));
 }
 
 void TfrmSMS2::Label8Click()
@@ -319,6 +351,7 @@ void TfrmSMS2::Label8Click()
 void TfrmSMS2::mySMS_Post(const QString& channel, const QString& numbers, const QString& message, QString& result)
 {
     myFailure.clear();
+    myUnanswered = false;
     const QString timestamp = timestampText();
     const QString url = gatewayAddress("/houtai/sms.php") + "?cpid=" + myURLEncode(mySMSUser) +
                         "&&password=" + signature(timestamp) + "&&channelid=" + myURLEncode(channel) +
@@ -329,6 +362,7 @@ void TfrmSMS2::mySMS_Post(const QString& channel, const QString& numbers, const 
         reply = replyText(IdHTTP1->Post(url));
     } catch (const EHttpError& failure) {
         myFailure = failure.message();
+        myUnanswered = failure.kind() == EHttpError::Unanswered;
         result = kFailed;
         return;
     }
@@ -336,8 +370,8 @@ void TfrmSMS2::mySMS_Post(const QString& channel, const QString& numbers, const 
         result = kAccepted;
         return;
     }
-    myFailure = QStringLiteral("短信网关拒绝了请求：") + reply.left(80);
-    ui::ShowMessage(reply);
+    myFailure = QStringLiteral("短信网关拒绝了请求：") + reply.left(kShownCharacters).simplified().left(80);
+    ui::ShowMessage(shownReply(reply));
 }
 
 void TfrmSMS2::mySMS_YE(QString& result)
@@ -348,8 +382,8 @@ void TfrmSMS2::mySMS_YE(QString& result)
     QString reply;
     try {
         reply = replyText(IdHTTP1->Post(url));
-    } catch (const EHttpError& failure) {
-        result = kFailed + " " + failure.message();
+    } catch (const EHttpError&) {
+        result = kFailed + " ";
         return;
     }
     // The first eight characters go, wherever the marker stands.

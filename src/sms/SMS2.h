@@ -57,10 +57,13 @@ public:
     // One send request. result becomes "100" when the gateway accepted it and "错误" when the
     // request failed; a refused request shows the gateway's reply and leaves result as it was.
     void mySMS_Post(const QString& channel, const QString& numbers, const QString& message, QString& result);
-    // One balance request; result is the balance text, or "错误 " and why there is none.
+    // One balance request; result is the balance text, "错误 " and a refused reply, or "错误 " alone
+    // after a failed request.
     void mySMS_YE(QString& result);
-    // Why the last send request was not accepted, for the outcome of a sending.
+    // Why the last send request was not accepted, for the outcome of a sending, and whether the
+    // gateway gave no answer at all.
     QString myFailure;
+    bool myUnanswered = false;
 
 protected:
     void FormCreate() override;

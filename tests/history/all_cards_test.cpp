@@ -180,6 +180,16 @@ TEST_F(AllCards, AnniversariesByMonthDayWrappingPastTheYearEnd)
     EXPECT_EQ(modalCaptions, std::vector<QString>{"纪念日记录"});
 }
 
+TEST_F(AllCards, ACounterPressedAndReleasedElsewhereOpensNothing)
+{
+    start();
+    for (QLabel* counter : {frmMain->Label5, frmMain->Label2}) {
+        QTest::mousePress(counter, Qt::LeftButton);
+        QTest::mouseRelease(counter, Qt::LeftButton, {}, QPoint(counter->width() + 40, counter->height() / 2));
+    }
+    EXPECT_TRUE(modalCaptions.empty());
+}
+
 TEST_F(AllCards, ARowOpensItsCardAndAnEmptyListOpensNothing)
 {
     addVisit(li, "2024-05-01", "李");
@@ -204,6 +214,23 @@ TEST_F(AllCards, ARowOpensItsCardAndAnEmptyListOpensNothing)
             EXPECT_EQ(opened, QString::number(li));
         }
     }
+
+    // A list that could not be read shows nothing, and nothing opens from it either.
+    for (QLabel* counter : {frmMain->Label5, frmMain->Label2}) {
+        clearPrompts();
+        onNextModal([&](QDialog& dialog) {
+            auto& w = dynamic_cast<AllCardsForm&>(dialog);
+            exec("ALTER TABLE D_B RENAME TO D_B_gone");
+            QTest::mouseClick(w.BitBtn1, Qt::LeftButton);
+            exec("ALTER TABLE D_B_gone RENAME TO D_B");
+            ASSERT_EQ(prompts.size(), 1u);
+            EXPECT_EQ(prompts[0].kind, ui::Prompt::Error);
+            w.V1->trigger();
+            EXPECT_EQ(prompts.size(), 1u) << promptTexts().join('\n').toStdString();
+        });
+        QTest::mouseClick(counter, Qt::LeftButton);
+    }
+    clearPrompts();
 
     deleteCard(li);
     for (QLabel* counter : {frmMain->Label5, frmMain->Label2}) {

@@ -10,6 +10,7 @@
 #include "history/List_V.h"
 #include "history/list.h"
 #include "history_fixture.h"
+#include "platform/ui/Guard.h"
 #include "platform/ui/TEdit.h"
 #include "register/main.h"
 
@@ -292,8 +293,15 @@ TEST_F(CardHistory, FailingStatementsShowTheErrorAndLoseNothing)
         EXPECT_TRUE(prompts[0].text.contains("database or disk is full")) << prompts[0].text.toStdString();
         EXPECT_EQ(v.Edit2->Text(), "新的"); // kept for another try
         EXPECT_TRUE(v.isVisible());
-        // The insert ran on the list's own query: the list is empty until it is next rebuilt.
+        // The insert ran on the list's own query: the list is empty until it is next rebuilt, and
+        // like any empty list it has no visit to void.
         EXPECT_EQ(v.DBGrid1->model()->rowCount(), 0);
+        v.D1->trigger();
+        QString viewed = "unset";
+        onNextModal([&](QDialog& dialog) { viewed = dynamic_cast<TfrmList_V&>(dialog).Memo1->toPlainText(); });
+        ui::guarded([&] { v.DBGrid1->OnDblClick(); });
+        EXPECT_EQ(viewed, "");
+        EXPECT_EQ(prompts.size(), 1u) << promptTexts().join('\n').toStdString();
     });
     withVisits([&](TfrmList& v) {
         clearPrompts();

@@ -23,9 +23,10 @@ class LoopbackGateway {
 public:
     // What the gateway does once its reply is out.
     enum class After {
-        Close, // ends its side and reads on until the client closes
-        Reset, // aborts the connection
-        Hold,  // keeps the connection open and silent until the client goes
+        Close,  // ends its side and reads on until the client closes
+        Reset,  // aborts the connection
+        Hold,   // keeps the connection open and silent until the client goes
+        Repeat, // sends the repeated bytes over and over until the client goes
     };
 
     enum class Kind {
@@ -80,10 +81,10 @@ public:
     QString host() const { return QString::fromStdString(m_host); }
 
     // Queues the reply to the next request that has none yet; without one, the gateway accepts.
-    void answer(const QByteArray& bytes, After after = After::Close)
+    void answer(const QByteArray& bytes, After after = After::Close, const QByteArray& repeated = {})
     {
         std::lock_guard lock(m_mutex);
-        m_replies.push_back({bytes, after});
+        m_replies.push_back({bytes, after, repeated});
     }
     // A complete reply of status 200 with this body and its length.
     static QByteArray ok(const QByteArray& body)
@@ -105,6 +106,7 @@ private:
     struct Reply {
         QByteArray bytes;
         After after;
+        QByteArray repeated;
     };
 
     // Waits for the socket or the stop signal; false once stopped.
@@ -146,7 +148,7 @@ private:
             while (open && !headComplete())
                 open = wait(fd) && receive(fd, index);
 
-            Reply reply{ok("success:100"), After::Close};
+            Reply reply{ok("success:100"), After::Close, {}};
             {
                 std::lock_guard lock(m_mutex);
                 if (!m_replies.empty()) {
@@ -156,7 +158,10 @@ private:
             }
             if (open) {
                 ::send(fd, reply.bytes.constData(), size_t(reply.bytes.size()), MSG_NOSIGNAL);
-                if (reply.after == After::Reset) {
+                if (reply.after == After::Repeat) {
+                    while (::send(fd, reply.repeated.constData(), size_t(reply.repeated.size()), MSG_NOSIGNAL) > 0) {
+                    }
+                } else if (reply.after == After::Reset) {
                     const linger abort{1, 0};
                     ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
                 } else {

@@ -7,13 +7,17 @@ namespace {
 
 using After = LoopbackGateway::After;
 
-// The failure's message of a post, or "body:" and the body.
-QString postOutcome(TIdHTTP& client, const QString& url)
+struct Outcome {
+    QString text; // the failure's message, or "body:" and the body
+    bool unanswered = false;
+};
+
+Outcome post(TIdHTTP& client, const QString& url)
 {
     try {
-        return "body:" + QString::fromLatin1(client.Post(url));
+        return {"body:" + QString::fromLatin1(client.Post(url))};
     } catch (const EHttpError& e) {
-        return e.message();
+        return {e.message(), e.kind() == EHttpError::Unanswered};
     }
 }
 
@@ -63,14 +67,16 @@ TEST(HttpClient, FailsWithAChineseSentenceAndNeverWaitsWithoutEnd)
         QByteArray reply;
         After after;
         QString expected;
+        bool unanswered; // no answer in time, as opposed to an answer that is of no use
     } cases[] = {
-        {"silent gateway", "", After::Hold, "短信网关 0.3 秒没有响应，请求已放弃。"},
-        {"head never ends", "HTTP/1.0 200 OK\r\n", After::Hold, "短信网关 0.3 秒没有响应"},
-        {"closed early", "HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\nabc", After::Close, "短信网关的回复不完整"},
-        {"closed before a reply", "", After::Close, "短信网关的回复不完整"},
-        {"reset", "HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\nabc", After::Reset, "短信网关的回复不完整"},
+        {"silent gateway", "", After::Hold, "短信网关 0.3 秒没有响应，请求已放弃。", true},
+        {"head never ends", "HTTP/1.0 200 OK\r\n", After::Hold, "短信网关 0.3 秒没有响应", true},
+        {"closed early", "HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\nabc", After::Close, "短信网关的回复不完整",
+         false},
+        {"closed before a reply", "", After::Close, "短信网关的回复不完整", false},
+        {"reset", "HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\nabc", After::Reset, "短信网关的回复不完整", false},
         {"redirect", "HTTP/1.0 302 Found\r\nLocation: http://127.0.0.1/\r\n\r\nsuccess:", After::Close,
-         "短信网关回复了失败状态，请求未被处理。HTTP 302 Found"},
+         "短信网关回复了失败状态，请求未被处理。HTTP 302 Found", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -78,37 +84,56 @@ TEST(HttpClient, FailsWithAChineseSentenceAndNeverWaitsWithoutEnd)
         gateway.answer(c.reply, c.after);
         TIdHTTP client;
         client.ReadTimeout = 300;
-        const QString got = postOutcome(client, "http://" + gateway.host() + "/houtai/sms.php");
+        const Outcome got = post(client, "http://" + gateway.host() + "/houtai/sms.php");
+        EXPECT_EQ(got.unanswered, c.unanswered);
         // A reset may reach the client before or after the bytes it followed.
-        if (c.after == After::Reset && got.startsWith("与短信网关的连接中断")) continue;
-        EXPECT_TRUE(got.startsWith(c.expected)) << got.toStdString();
+        if (c.after == After::Reset && got.text.startsWith("与短信网关的连接中断")) continue;
+        EXPECT_TRUE(got.text.startsWith(c.expected)) << got.text.toStdString();
         EXPECT_EQ(gateway.requests(1).size(), 1u); // no second request to a new address
     }
 }
 
 TEST(HttpClient, AWholeRequestHasItsOwnLimitBesideEachRead)
 {
-    LoopbackGateway gateway;
-    gateway.answer("HTTP/1.0 200 OK\r\n", After::Hold);
-    TIdHTTP client;
-    client.ReadTimeout = 10000;
-    client.RequestTimeout = 300;
-    EXPECT_EQ(postOutcome(client, "http://" + gateway.host() + "/"), "短信网关的回复 0.3 秒内仍未结束，请求已放弃。");
+    const struct {
+        const char* what;
+        QByteArray reply;
+        After after;
+        QByteArray repeated;
+    } cases[] = {
+        {"head stalls", "HTTP/1.0 200 OK\r\n", After::Hold, {}},
+        // One byte of body per 8 KiB sent: the body's limit is far off, and only the request's own
+        // limit ends the reply.
+        {"reply never ends", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", After::Repeat,
+         "1;" + QByteArray(8000, 'e') + "\r\nx\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoopbackGateway gateway;
+        gateway.answer(c.reply, c.after, c.repeated);
+        TIdHTTP client;
+        client.ReadTimeout = 10000;
+        client.RequestTimeout = 300;
+        const Outcome got = post(client, "http://" + gateway.host() + "/");
+        EXPECT_EQ(got.text, "短信网关的回复 0.3 秒内仍未结束，请求已放弃。");
+        EXPECT_TRUE(got.unanswered);
+    }
 }
 
 TEST(HttpClient, ARefusedConnectionFailsAtOnceAndAnInvalidAddressIsNeverSent)
 {
     LoopbackGateway closed(LoopbackGateway::Kind::Refusing);
     TIdHTTP client;
-    const QString refused = postOutcome(client, "http://" + closed.host() + "/houtai/sms.php");
-    EXPECT_EQ(refused, "无法连接短信网关，请求已放弃。" + closed.host() + ": Connection refused");
+    const Outcome refused = post(client, "http://" + closed.host() + "/houtai/sms.php");
+    EXPECT_EQ(refused.text, "无法连接短信网关，请求已放弃。" + closed.host() + ": Connection refused");
+    EXPECT_TRUE(refused.unanswered);
 
     for (const QString& url :
          {QString("http://" + closed.host() + "/a b"), QString("http:///path"),
           QString("https://" + closed.host() + "/"), QString("http://" + closed.host() + "/\r\nX: y"),
           QString("http://" + closed.host() + "/祝")}) {
         SCOPED_TRACE(url.toStdString());
-        EXPECT_TRUE(postOutcome(client, url).startsWith("短信网关的地址无效，请检查网关地址的设置。"));
+        EXPECT_TRUE(post(client, url).text.startsWith("短信网关的地址无效，请检查网关地址的设置。"));
     }
 }
 
@@ -117,6 +142,7 @@ TEST(HttpClient, AConnectionThatNeverCompletesTimesOut)
     LoopbackGateway full(LoopbackGateway::Kind::Full);
     TIdHTTP client;
     client.ConnectTimeout = 300;
-    EXPECT_EQ(postOutcome(client, "http://" + full.host() + "/"),
-              "连接短信网关超时，0.3 秒内未能连通，请求已放弃。" + full.host());
+    const Outcome got = post(client, "http://" + full.host() + "/");
+    EXPECT_EQ(got.text, "连接短信网关超时，0.3 秒内未能连通，请求已放弃。" + full.host());
+    EXPECT_TRUE(got.unanswered);
 }

@@ -140,15 +140,9 @@ QByteArray claimSize(QByteArray jpeg, int width, int height)
     return jpeg;
 }
 
-// A valid 8×8 grey progressive JPEG of exactly `scans` scans: the DC scan, then each AC
-// coefficient on its own, then their refinements.
-QByteArray progressiveWithScans(int scans)
+// The picture written with the given scan script, grey (one component) or colour (three).
+QByteArray encodeWithScript(const QImage& image, bool grey, std::vector<jpeg_scan_info> script)
 {
-    std::vector<jpeg_scan_info> script(static_cast<size_t>(scans));
-    for (int n = 0; n < scans; ++n) {
-        const int k = n <= 63 ? n : n - 63;
-        script[size_t(n)] = {1, {0, 0, 0, 0}, k, k, n <= 63 ? 0 : 1, n == 0 || n > 63 ? 0 : 1};
-    }
     jpeg_compress_struct cinfo;
     jpeg_error_mgr err;
     cinfo.err = jpeg_std_error(&err);
@@ -156,23 +150,82 @@ QByteArray progressiveWithScans(int scans)
     unsigned char* data = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&cinfo, &data, &size);
-    cinfo.image_width = cinfo.image_height = 8;
-    cinfo.input_components = 1;
-    cinfo.in_color_space = JCS_GRAYSCALE;
+    cinfo.image_width = JDIMENSION(image.width());
+    cinfo.image_height = JDIMENSION(image.height());
+    cinfo.input_components = grey ? 1 : 3;
+    cinfo.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&cinfo);
     cinfo.scan_info = script.data();
-    cinfo.num_scans = scans;
+    cinfo.num_scans = int(script.size());
     jpeg_start_compress(&cinfo, TRUE);
-    unsigned char row[8] = {0, 255, 0, 255, 0, 255, 0, 255};
-    for (int y = 0; y < 8; ++y) {
-        JSAMPROW rows[1] = {row};
-        jpeg_write_scanlines(&cinfo, rows, 1);
+    const QImage rows = image.convertToFormat(grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row[1] = {const_cast<uchar*>(rows.constScanLine(int(cinfo.next_scanline)))};
+        jpeg_write_scanlines(&cinfo, row, 1);
     }
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
     QByteArray out(reinterpret_cast<const char*>(data), qsizetype(size));
     std::free(data);
     return out;
+}
+
+// A complete 8×8 grey progressive JPEG of exactly `scans` scans (64 to 127): the DC scan, then
+// each AC coefficient on its own, the first of them without their last bit, then that bit.
+QByteArray progressiveWithScans(int scans)
+{
+    const int refined = scans - 64;
+    std::vector<jpeg_scan_info> script;
+    for (int k = 0; k < 64; ++k)
+        script.push_back({1, {0, 0, 0, 0}, k, k, 0, k >= 1 && k <= refined ? 1 : 0});
+    for (int k = 1; k <= refined; ++k)
+        script.push_back({1, {0, 0, 0, 0}, k, k, 1, 0});
+    QImage stripes(8, 8, QImage::Format_RGB32);
+    for (int x = 0; x < 8; ++x)
+        for (int y = 0; y < 8; ++y)
+            stripes.setPixel(x, y, x % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    return encodeWithScript(stripes, true, script);
+}
+
+// A sequential colour JPEG with one scan for each component, as some encoders write them.
+QByteArray scanPerComponent(const QImage& image)
+{
+    std::vector<jpeg_scan_info> script;
+    for (int c = 0; c < 3; ++c)
+        script.push_back({1, {c, 0, 0, 0}, 0, 63, 0, 0});
+    return encodeWithScript(image, false, script);
+}
+
+// Where each marker outside the entropy-coded data starts, the markers ending a scan's data
+// included; restart markers inside the data are not markers of their own here.
+std::vector<qsizetype> markerOffsets(const QByteArray& jpeg)
+{
+    std::vector<qsizetype> offsets{0};
+    qsizetype i = 2;
+    while (i + 3 < jpeg.size()) {
+        offsets.push_back(i);
+        const uchar marker = uchar(jpeg[i + 1]);
+        if (marker == 0xD9) break;
+        i += 2 + (uchar(jpeg[i + 2]) << 8 | uchar(jpeg[i + 3]));
+        if (marker != 0xDA) continue;
+        while (i + 1 < jpeg.size() && !(uchar(jpeg[i]) == 0xFF && uchar(jpeg[i + 1]) != 0 &&
+                                        (uchar(jpeg[i + 1]) < 0xD0 || uchar(jpeg[i + 1]) > 0xD7)))
+            ++i;
+    }
+    return offsets;
+}
+
+// The file up to the end of its scan number `scans`, with an end marker: whole scans only, so
+// libjpeg meets no scan that stops short.
+QByteArray endAfterScan(const QByteArray& jpeg, int scans)
+{
+    const std::vector<qsizetype> offsets = markerOffsets(jpeg);
+    int seen = 0;
+    for (size_t n = 0; n + 1 < offsets.size(); ++n)
+        if (uchar(jpeg[offsets[n] + 1]) == 0xDA && ++seen == scans)
+            return jpeg.left(offsets[n + 1]) + QByteArray("\xFF\xD9", 2);
+    ADD_FAILURE() << "fewer scans";
+    return jpeg;
 }
 
 // The rule for damaged photos: refused whenever pixels would have to be made up; bytes that cost
@@ -182,6 +235,10 @@ TEST_F(JpegTest, DamagedAndTruncatedSourcesAreRefusedInChineseAndKeepThePicture)
     const QByteArray whole = TJPEGImage::encode(pattern(80, 80), 90, false);
     const QByteArray wholeProgressive = TJPEGImage::encode(pattern(80, 80), 90, true);
     const QByteArray eoi("\xFF\xD9", 2);
+    int scans = 0;
+    for (const qsizetype at : markerOffsets(wholeProgressive))
+        scans += uchar(wholeProgressive[at + 1]) == 0xDA;
+    ASSERT_GT(scans, 2);
     const struct {
         const char* what;
         QByteArray data;
@@ -197,6 +254,13 @@ TEST_F(JpegTest, DamagedAndTruncatedSourcesAreRefusedInChineseAndKeepThePicture)
         // Cut inside the last scan, not inside the tables between two scans.
         {"progressive, its last scan cut, with an end marker",
          wholeProgressive.left(wholeProgressive.size() - 40) + eoi, "无法读取照片文件 x.jpg：照片数据已损坏"},
+        // Each scan whole, the later ones missing: libjpeg would fill in a colour or the detail.
+        {"progressive, ends after its first scan, with an end marker", endAfterScan(wholeProgressive, 1),
+         "无法读取照片文件 x.jpg：照片数据已损坏"},
+        {"progressive, its last scan missing", endAfterScan(wholeProgressive, scans - 1),
+         "无法读取照片文件 x.jpg：照片数据已损坏"},
+        {"a scan per component, the colour scans missing", endAfterScan(scanPerComponent(pattern(80, 80)), 1),
+         "无法读取照片文件 x.jpg：照片数据已损坏"},
         {"empty", QByteArray(), "无法读取照片文件 x.jpg：不是JPEG文件"},
         {"png", "\x89PNG\r\n\x1a\n not a jpeg",
          "无法读取照片文件 x.jpg：不是JPEG文件\nNot a JPEG file: starts with 0x89 0x50"},
@@ -210,15 +274,28 @@ TEST_F(JpegTest, DamagedAndTruncatedSourcesAreRefusedInChineseAndKeepThePicture)
         EXPECT_TRUE(jpeg.ProgressiveEncoding());
     }
 
-    // Extra bytes between two segments and data after the end marker lose no pixel.
+    // Extra bytes between two segments, data after the end marker and a baseline scan header whose
+    // progression bytes are all zero, as some cameras write it, lose no pixel.
     const qsizetype app0End = 4 + (uchar(whole[4]) << 8 | uchar(whole[5]));
     ASSERT_EQ(uchar(whole[app0End]), 0xFF);
+    QByteArray zeroedScanHeader = whole;
+    for (const qsizetype at : markerOffsets(whole))
+        if (uchar(whole[at + 1]) == 0xDA) {
+            const qsizetype end = at + 2 + (uchar(whole[at + 2]) << 8 | uchar(whole[at + 3]));
+            zeroedScanHeader.replace(end - 3, 3, QByteArray(3, '\0'));
+        }
+    ASSERT_NE(zeroedScanHeader, whole);
     jpeg.LoadFromData(whole);
     const QImage clean = jpeg.image();
-    for (const QByteArray& harmless : {QByteArray(whole).insert(app0End, "junk"), whole + "trailer after the end"}) {
+    for (const QByteArray& harmless :
+         {QByteArray(whole).insert(app0End, "junk"), whole + "trailer after the end", zeroedScanHeader}) {
         jpeg.LoadFromData(harmless);
         EXPECT_EQ(jpeg.image(), clean);
     }
+    // All of a file with a scan per component is there.
+    jpeg.LoadFromData(scanPerComponent(pattern(80, 80)));
+    EXPECT_LE(maxDifference(jpeg.image(), pattern(80, 80)), 8);
+    EXPECT_TRUE(jpeg.ProgressiveEncoding()) << "stored in more than one scan";
 }
 
 TEST_F(JpegTest, FilesAndWritesFailInChinese)

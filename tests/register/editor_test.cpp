@@ -382,6 +382,20 @@ TEST_F(EditorTest, ChosenFileThatIsNoJpegShowsTheDecodersMessageAndChangesNothin
     });
 }
 
+// The box shows the top left corner of a large photo and keeps no more of it: a closed editor stays
+// in memory until the main window goes.
+TEST_F(EditorTest, PhotoBoxKeepsOnlyTheCornerItShows)
+{
+    const QString id = newCard("客户", "张三", "男");
+    const QImage thumbnail = decode(writeJpeg(photoDir() + id + ".jpg_YS.jpg", 640, 480, false, 4));
+    const QString chosen = writeJpeg(programDir() + "chosen.jpg", 300, 200, false, 5);
+    openEditor(id, [&](TfrmD_D& editor) {
+        EXPECT_EQ(editor.Image1->Picture(), thumbnail.copy(0, 0, 100, 120));
+        choosePhoto(editor, chosen);
+        EXPECT_EQ(editor.Image1->Picture(), decode(chosen).copy(0, 0, 100, 120));
+    });
+}
+
 TEST_F(EditorTest, MissingPlaceholderShowsTheErrorAndTheWindowOpensFilled)
 {
     QFile::remove(photoDir() + "no.jpg");
@@ -450,43 +464,14 @@ TEST_F(EditorTest, PathsWithBlanksQuotesAndChineseWork)
     EXPECT_EQ(decode(photoDir() + id + ".jpg_YS.jpg").size(), QSize(100, 120));
 }
 
-TEST_F(EditorTest, FailedThumbnailKeepsTheRowAndTheNewIdSoTheNextSaveUpdates)
-{
-    const QString chosen = writeJpeg(programDir() + "chosen.jpg", 40, 30);
-    openEditor("0", [&](TfrmD_D& editor) {
-        type(editor.EditB1, "张三");
-        choosePhoto(editor, chosen);
-        // The file goes bad between choosing and saving.
-        writeFile(chosen, "no longer a picture");
-        save(editor);
-        const QString id = scalar("select max(ID) from D_B");
-        ASSERT_EQ(prompts.size(), 1u);
-        EXPECT_EQ(prompts[0].kind, ui::Prompt::Error);
-        EXPECT_EQ(editor.myCardID, id);
-        EXPECT_EQ(fileBytes(photoDir() + id + ".jpg"), "no longer a picture");
-        EXPECT_FALSE(QFile::exists(photoDir() + id + ".jpg_YS.jpg"));
-        EXPECT_EQ(frmMain->ADOQuery1->RecordCount(), 0) << "no refresh after the failure";
-
-        clearPrompts();
-        writeJpeg(chosen, 40, 30);
-        type(editor.EditB2, "010");
-        save(editor);
-        EXPECT_EQ(promptTexts(), QStringList{"恭喜！恭喜！名片 修改 保存成功！"});
-        EXPECT_EQ(count("select count(*) from D_B"), 1);
-        EXPECT_EQ(row(id, "BPho"), "010");
-        EXPECT_TRUE(QFile::exists(photoDir() + id + ".jpg_YS.jpg"));
-        EXPECT_FALSE(editor.isVisible());
-    });
-}
-
 // The card's row is written before its photo is stored; when the photo cannot be stored the user
-// reads that the card was saved without it, not the success message. The window keeps the card
-// and the chosen photo, so the next save, once the obstacle is gone, tries again.
-TEST_F(EditorTest, PhotoThatCannotBeStoredIsReportedNotCelebrated)
+// reads that the card was saved without it, not the success message, and the save ends as a
+// successful one: a new-card window returns to the new-card state, so the next card typed is a new
+// card and never overwrites this one; an edited card's window closes.
+TEST_F(EditorTest, PhotoThatCannotBeStoredIsReportedAndTheSaveEnds)
 {
-    const QString chosen = writeJpeg(programDir() + "chosen.jpg", 40, 30, false, 2);
     const QByteArray oldThumbnail = fileBytes(writeJpeg(programDir() + "old.jpg", 100, 120, false, 5));
-    enum Obstacle { FolderInTheWayOfThePhoto, FullDiskForTheThumbnail };
+    enum Obstacle { FolderInTheWayOfThePhoto, FullDiskForTheThumbnail, PhotoGoneBadAfterChoosing };
     const struct {
         const char* what;
         bool isNew;
@@ -497,57 +482,80 @@ TEST_F(EditorTest, PhotoThatCannotBeStoredIsReportedNotCelebrated)
          "名片已保存，但照片未能保存：无法写入照片文件 %1.jpg："},
         {"edited card, the photo cannot be written", false, FolderInTheWayOfThePhoto,
          "名片已保存，但照片未能保存：无法写入照片文件 %1.jpg："},
+        {"new card, the disk fills up at the thumbnail", true, FullDiskForTheThumbnail,
+         "名片已保存，但照片的缩略图未能生成：无法写入照片文件 %1.jpg_temp.jpg：磁盘空间不足"},
         {"edited card, the disk fills up at the thumbnail", false, FullDiskForTheThumbnail,
          "名片已保存，但照片的缩略图未能生成：无法写入照片文件 %1.jpg_temp.jpg：磁盘空间不足"},
+        {"new card, the chosen file goes bad before the save", true, PhotoGoneBadAfterChoosing,
+         "名片已保存，但照片的缩略图未能生成：无法读取照片文件 %1.jpg：不是JPEG文件"},
+        {"edited card, the chosen file goes bad before the save", false, PhotoGoneBadAfterChoosing,
+         "名片已保存，但照片的缩略图未能生成：无法读取照片文件 %1.jpg：不是JPEG文件"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.what);
+        const QString name = "新名片" + QString::number(&c - kCases);
+        const QString next = "下一张" + QString::number(&c - kCases);
+        const QString chosen = writeJpeg(programDir() + "chosen.jpg", 40, 30, false, 2);
         // IDs grow with every insert, so a new card takes the one after the newest.
         const QString existing = newCard("客户", c.what, "男");
         const QString id = c.isNew ? QString::number(existing.toInt() + 1) : existing;
         const QString photo = photoDir() + id + ".jpg";
         if (!c.isNew) writeFile(photo + "_YS.jpg", oldThumbnail);
-        if (c.obstacle == FolderInTheWayOfThePhoto)
+        if (c.obstacle == FolderInTheWayOfThePhoto) {
             ASSERT_TRUE(QDir().mkpath(photo));
-        else
+        } else if (c.obstacle == FullDiskForTheThumbnail) {
             ASSERT_TRUE(QFile::link("/dev/full", photo + "_temp.jpg"));
+        }
         const int cards = count("select count(*) from D_B");
         clearPrompts();
 
         openEditor(c.isNew ? "0" : id, [&](TfrmD_D& editor) {
-            if (c.isNew) type(editor.EditB1, "新名片");
+            if (c.isNew) type(editor.EditB1, name);
             type(editor.EditB2, "010");
             choosePhoto(editor, chosen);
+            if (c.obstacle == PhotoGoneBadAfterChoosing) writeFile(chosen, "no longer a picture");
             save(editor);
             ASSERT_EQ(prompts.size(), 1u);
             EXPECT_EQ(prompts[0].kind, ui::Prompt::Error);
             EXPECT_TRUE(prompts[0].text.startsWith(QString(c.message).arg(id))) << prompts[0].text.toStdString();
             EXPECT_EQ(count("select count(*) from D_B"), cards + (c.isNew ? 1 : 0));
             EXPECT_EQ(row(id, "BPho"), "010");
-            EXPECT_TRUE(editor.isVisible());
-            EXPECT_EQ(editor.myCardID, id);
-            EXPECT_EQ(editor.myPicFile, chosen);
-            if (c.obstacle == FolderInTheWayOfThePhoto) {
-                // Nothing in the store changed: the old thumbnail stays, no partial copy is left.
-                EXPECT_EQ(fileBytes(photo + "_YS.jpg"), c.isNew ? QByteArray() : oldThumbnail);
-                EXPECT_EQ(photoFiles(), (c.isNew ? QStringList{"no.jpg"} : QStringList{id + ".jpg_YS.jpg", "no.jpg"}));
-                QDir(photo).removeRecursively();
-            } else {
-                // The photo is stored; of the thumbnail nothing is left, not even an empty file.
-                EXPECT_EQ(fileBytes(photo), fileBytes(chosen));
-                EXPECT_EQ(photoFiles(), (QStringList{id + ".jpg", "no.jpg"}));
-                EXPECT_FALSE(QFileInfo(photo + "_temp.jpg").isSymLink());
+            EXPECT_EQ(frmMain->ADOQuery1->RecordCount(), cards + (c.isNew ? 1 : 0)) << "the card list was rebuilt";
+            if (!c.isNew) {
+                EXPECT_FALSE(editor.isVisible());
+                return;
             }
+            // Back in the new-card state: the next card typed is added beside this one.
+            EXPECT_TRUE(editor.isVisible());
+            EXPECT_EQ(editor.Caption(), "新增 名片");
+            EXPECT_EQ(editor.myCardID, "0");
+            EXPECT_TRUE(editor.myPicFile.isEmpty());
+            EXPECT_TRUE(editor.EditB1->text().isEmpty());
+            EXPECT_TRUE(editor.EditB2->text().isEmpty());
+            EXPECT_EQ(editor.DBLookupComboBox2->Text(), "男");
+            EXPECT_EQ(editor.Image1->Picture(), placeholder());
 
             clearPrompts();
+            type(editor.EditB1, next);
+            type(editor.EditB2, "020");
             save(editor);
-            EXPECT_EQ(promptTexts(), QStringList{"恭喜！恭喜！名片 修改 保存成功！"});
-            EXPECT_FALSE(editor.isVisible());
+            EXPECT_EQ(promptTexts(), QStringList{"恭喜！恭喜！名片 新增 保存成功！"});
+            EXPECT_EQ(count("select count(*) from D_B"), cards + 2);
+            EXPECT_EQ(row(id, "BName") + row(id, "BPho"), name + "010") << "the card saved first stays";
+            EXPECT_EQ(scalar("select BPho from D_B where BName = ?", {next}), "020");
         });
-        EXPECT_EQ(count("select count(*) from D_B"), cards + (c.isNew ? 1 : 0));
-        EXPECT_EQ(fileBytes(photo), fileBytes(chosen));
-        EXPECT_EQ(decode(photo + "_YS.jpg").size(), QSize(100, 120));
-        EXPECT_NE(fileBytes(photo + "_YS.jpg"), oldThumbnail);
+
+        if (c.obstacle == FolderInTheWayOfThePhoto) {
+            // Nothing in the store changed: the old thumbnail stays, no partial copy is left.
+            EXPECT_EQ(fileBytes(photo + "_YS.jpg"), c.isNew ? QByteArray() : oldThumbnail);
+            EXPECT_EQ(photoFiles(), (c.isNew ? QStringList{"no.jpg"} : QStringList{id + ".jpg_YS.jpg", "no.jpg"}));
+        } else {
+            // The photo is stored; of the thumbnail nothing is left, not even an empty file.
+            EXPECT_EQ(fileBytes(photo), fileBytes(chosen));
+            EXPECT_EQ(photoFiles(), (QStringList{id + ".jpg", "no.jpg"}));
+            EXPECT_FALSE(QFileInfo(photo + "_temp.jpg").isSymLink());
+        }
+        QDir(photo).removeRecursively();
         for (const QString& file : photoFiles()) QFile::remove(photoDir() + file);
         writeFile(photoDir() + "no.jpg", fileBytes(VORLIX_NO_JPG));
     }

@@ -48,6 +48,35 @@ protected:
         return list.TilePanel->findChildren<QGroupBox*>(QString(), Qt::FindDirectChildrenOnly);
     }
     static TImage* tileImage(QGroupBox* tile) { return tile->findChild<TImage*>(); }
+    static TImage* tileOf(TfrmPic_L& list, int id)
+    {
+        return list.TilePanel->findChild<TImage*>("Img_" + QString::number(id));
+    }
+    // Cards 卡0, 卡1, … with consecutive IDs; returns the first ID.
+    int addCards(int cards)
+    {
+        exec("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ?) "
+             "INSERT INTO D_B (theDate, theType, BName, BSex, theDel) SELECT ?, ?, ? || i, ?, ? FROM n",
+             {cards, "2020-01-02", "客户", "卡", "男", "否"});
+        return count("select min(ID) from D_B where BName = ?", {"卡0"});
+    }
+    static QRect tilePlace(int n) { return QRect((n % 7) * 124 + 16, (n / 7) * 150 + 8, 116, 144); }
+    // Every tile of the list positions [0, cards) that reaches into the view stands at its place.
+    static void expectViewFilled(TfrmPic_L& list, int firstId, int cards)
+    {
+        const QRect view(0, list.ScrollBox1->verticalScrollBar()->value(), list.ScrollBox1->viewport()->width(),
+                         list.ScrollBox1->viewport()->height());
+        int seen = 0;
+        for (int n = view.top() / 150 * 7; n < cards && tilePlace(n).top() <= view.bottom(); ++n) {
+            if (!tilePlace(n).intersects(view)) continue;
+            TImage* image = tileOf(list, firstId + n);
+            ASSERT_TRUE(image) << "tile " << n << " in view at " << view.top();
+            EXPECT_EQ(image->parentWidget()->geometry(), tilePlace(n));
+            EXPECT_EQ(static_cast<QGroupBox*>(image->parentWidget())->title(), "客户 卡" + QString::number(n));
+            ++seen;
+        }
+        EXPECT_GT(seen, 0);
+    }
 };
 
 TEST_F(PhotoTest, ThumbnailIsTheNearestNeighbourStretchInEveryShape)
@@ -141,6 +170,18 @@ TEST_F(PhotoTest, DamagedPhotoIsRefusedByEveryReader)
         });
         ASSERT_EQ(prompts.size(), 1u);
         expectRefusal(prompts[0].text, id + ".jpg_YS.jpg");
+
+        clearPrompts();
+        frmD_D = new TfrmD_D(frmMain);
+        frmD_D->myCardID = id;
+        onNextModal([](QDialog& dialog) {
+            auto& editor = static_cast<TfrmD_D&>(dialog);
+            EXPECT_EQ(editor.EditB1->text(), "张三") << "the card is loaded all the same";
+            EXPECT_TRUE(editor.Image1->Picture().isNull());
+        });
+        frmD_D->ShowModal();
+        ASSERT_EQ(prompts.size(), 1u);
+        expectRefusal(prompts[0].text, id + ".jpg_YS.jpg");
     }
 }
 
@@ -204,6 +245,9 @@ TEST_F(PhotoTest, ListShowsTheLiveCardsOfTheConditionInIdOrder)
     const QString deleted = newCard("客户", "已删", "男", "是");
     writeJpeg(photoDir() + ids[1] + ".jpg_YS.jpg", 100, 120, false, 11);
     writeJpeg(photoDir() + ids[7] + ".jpg", 100, 120); // photo without thumbnail: placeholder
+    // A thumbnail file larger than the box: the tile keeps the centre it shows.
+    const QImage large = decode(writeJpeg(photoDir() + ids[4] + ".jpg_YS.jpg", 333, 501, false, 12));
+    const QImage largeCentre = large.copy((333 - 100) / 2, (501 - 120) / 2, 100, 120);
 
     auto* list = openList({}, [&](TfrmPic_L& list) {
         EXPECT_EQ(list.Caption(), "照片列表");
@@ -220,11 +264,15 @@ TEST_F(PhotoTest, ListShowsTheLiveCardsOfTheConditionInIdOrder)
             EXPECT_EQ(image->objectName(), "Img_" + ids[n]);
             EXPECT_EQ(image->geometry(), QRect(8, 16, 100, 120));
             EXPECT_TRUE(image->Center());
-            EXPECT_EQ(image->Picture(), decode(n == 1 ? photoDir() + ids[1] + ".jpg_YS.jpg" : photoDir() + "no.jpg"));
+            const QImage expected = n == 1 ? decode(photoDir() + ids[1] + ".jpg_YS.jpg")
+                                    : n == 4 ? largeCentre
+                                             : decode(photoDir() + "no.jpg");
+            EXPECT_EQ(image->Picture(), expected);
         }
         EXPECT_EQ(made[7]->pos(), QPoint(16, 158)) << "the eighth card starts the second row";
+        EXPECT_TRUE(list.findChildren<TImage*>("Img_" + deleted).isEmpty());
     });
-    EXPECT_TRUE(list->findChildren<TImage*>("Img_" + deleted).isEmpty());
+    EXPECT_TRUE(tiles(*list).isEmpty()) << "a closed list, never shown again, keeps no tiles";
     EXPECT_TRUE(prompts.empty());
 
     // The main window's condition applies, its values bound.
@@ -263,10 +311,95 @@ TEST_F(PhotoTest, ListWithoutPlaceholderStopsAtTheFirstFailingTile)
         ASSERT_EQ(made.size(), 2);
         EXPECT_FALSE(tileImage(made[0])->Picture().isNull());
         EXPECT_TRUE(tileImage(made[1])->Picture().isNull());
+        EXPECT_TRUE(made[0]->isVisible() && made[1]->isVisible()) << "the tiles made are shown";
     });
     EXPECT_TRUE(shown);
     ASSERT_EQ(prompts.size(), 1u);
     EXPECT_EQ(prompts[0].kind, ui::Prompt::Error);
+}
+
+// A long list makes the tiles in view as it scrolls and releases those far behind, while the
+// panel keeps the height of every tile, so the scroll bar reads as if all existed.
+TEST_F(PhotoTest, LongListMakesTheTilesInViewAsItScrolls)
+{
+    const int kCards = 3500; // 500 rows
+    const int first = addCards(kCards);
+    const int last = first + kCards - 1;
+    writeJpeg(photoDir() + QString::number(first) + ".jpg_YS.jpg", 100, 120, false, 3);
+    writeJpeg(photoDir() + QString::number(last) + ".jpg_YS.jpg", 100, 120, false, 4);
+    openList({}, [&](TfrmPic_L& list) {
+        QScrollBar* bar = list.ScrollBox1->verticalScrollBar();
+        EXPECT_EQ(list.TilePanel->size(), QSize(876, 499 * 150 + 8 + 144));
+        EXPECT_EQ(bar->maximum(), list.TilePanel->height() - list.ScrollBox1->viewport()->height());
+        expectViewFilled(list, first, kCards);
+        EXPECT_EQ(tileOf(list, first)->Picture(), decode(photoDir() + QString::number(first) + ".jpg_YS.jpg"));
+
+        // Page by page to the far end: the view is always filled, and the tiles made stay few.
+        qsizetype most = 0;
+        while (bar->value() < bar->maximum()) {
+            bar->setValue(bar->value() + bar->pageStep());
+            expectViewFilled(list, first, kCards);
+            most = std::max(most, tiles(list).size());
+        }
+        EXPECT_LE(most, 30 * 7) << "a few pages of tiles, not " << kCards;
+        TImage* lastImage = tileOf(list, last);
+        ASSERT_TRUE(lastImage);
+        EXPECT_EQ(lastImage->parentWidget()->geometry(), QRect(760, 74858, 116, 144));
+        EXPECT_EQ(lastImage->Picture(), decode(photoDir() + QString::number(last) + ".jpg_YS.jpg"));
+        EXPECT_FALSE(tileOf(list, first)) << "released far behind";
+
+        // Straight back to the top, as a drag of the scroll bar goes.
+        bar->setValue(0);
+        expectViewFilled(list, first, kCards);
+        EXPECT_EQ(tileOf(list, first)->Picture(), decode(photoDir() + QString::number(first) + ".jpg_YS.jpg"));
+        EXPECT_FALSE(tileOf(list, last));
+        EXPECT_LE(tiles(list).size(), 30 * 7);
+
+        // A tile made again answers its click as before.
+        onNextModal([](QDialog&) {});
+        QTest::mouseClick(tileOf(list, first + 1), Qt::LeftButton);
+        EXPECT_EQ(modalCaptions.back(), "客户 卡1");
+    });
+    EXPECT_TRUE(prompts.empty());
+}
+
+// Tiles are made as they come into view, so a failing thumbnail far down is found when the list
+// reaches it: its message is shown once, it stays without picture, and the list ends with it.
+TEST_F(PhotoTest, LongListEndsAtTheTileWhoseThumbnailFails)
+{
+    const int kCards = 3500;
+    const int first = addCards(kCards);
+    const int bad = 2000; // row 285
+    const QString badFile = QString::number(first + bad) + ".jpg_YS.jpg";
+    writeFile(photoDir() + badFile, "no picture");
+    openList({}, [&](TfrmPic_L& list) {
+        QScrollBar* bar = list.ScrollBox1->verticalScrollBar();
+        EXPECT_TRUE(prompts.empty()) << "the failing tile is far from the first view";
+        bar->setValue(bar->maximum());
+        expectViewFilled(list, first, kCards);
+        EXPECT_TRUE(prompts.empty());
+
+        bar->setValue(285 * 150 - 200);
+        ASSERT_EQ(prompts.size(), 1u);
+        EXPECT_EQ(prompts[0].kind, ui::Prompt::Error);
+        EXPECT_TRUE(prompts[0].text.startsWith("无法读取照片文件 " + badFile + "：")) << prompts[0].text.toStdString();
+        EXPECT_EQ(list.TilePanel->height(), 285 * 150 + 8 + 144) << "the list ends with the failing tile";
+        EXPECT_EQ(bar->maximum(), list.TilePanel->height() - list.ScrollBox1->viewport()->height());
+        expectViewFilled(list, first, bad + 1);
+        EXPECT_TRUE(tileOf(list, first + bad)->Picture().isNull());
+        EXPECT_FALSE(tileOf(list, first + bad - 1)->Picture().isNull());
+        for (QGroupBox* tile : tiles(list))
+            EXPECT_LE(tileImage(tile)->objectName().mid(4).toInt(), first + bad) << "no tile after the failing one";
+
+        // Away and back: the tiles are made again, the message is not shown again.
+        bar->setValue(0);
+        bar->setValue(bar->maximum());
+        EXPECT_EQ(prompts.size(), 1u);
+        expectViewFilled(list, first, bad + 1);
+        EXPECT_TRUE(tileOf(list, first + bad)->Picture().isNull());
+        EXPECT_FALSE(tileOf(list, first + bad + 1));
+    });
+    EXPECT_EQ(prompts.size(), 1u);
 }
 
 TEST_F(PhotoTest, TileClickOpensTheViewerOfItsCard)
@@ -293,6 +426,7 @@ TEST_F(PhotoTest, TileClickOpensTheViewerOfItsCard)
     EXPECT_EQ(viewerFile, photo);
     EXPECT_EQ(viewerPicture, decode(photo));
     EXPECT_EQ(frmPic_V->parent(), list);
+    EXPECT_TRUE(frmPic_V->Image1->Picture().isNull()) << "a closed viewer, never shown again, keeps no photo";
 }
 
 TEST_F(PhotoTest, ViewerShowsThePictureUnscaledFromTheTopLeft)

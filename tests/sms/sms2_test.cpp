@@ -256,6 +256,23 @@ TEST_F(BulkSms, ByteCounterCountsGbkBytesAndALineBreakAsTwo)
     EXPECT_EQ(queryValue(target(gateway->requests(2).at(1)), "msg"), myURLEncode(seventy).toLatin1()); // whole
 }
 
+TEST_F(BulkSms, TabLeavesTheRecipientListAndWalksTheInputsInOrder)
+{
+    addCardWithMobile("张三", "13800000001");
+    addCardWithMobile("李四", "13800000002");
+    openBulkSms([&](TfrmSMS2& window) {
+        window.activateWindow();
+        window.DBGrid1->setFocus();
+        const std::vector<QWidget*> order = {
+            window.DBLookupComboBox1, window.Memo1,   window.CheckBox1, window.Edit1, window.Edit2,
+            window.BitBtn1,           window.BitBtn2, window.DBGrid1};
+        for (QWidget* next : order) {
+            QTest::keyClick(window.focusWidget(), Qt::Key_Tab);
+            EXPECT_EQ(window.focusWidget(), next) << next->metaObject()->className();
+        }
+    });
+}
+
 TEST_F(BulkSms, SendingNeedsAChannelAndAMessage)
 {
     addCardWithMobile("张三", "13800000001");
@@ -332,6 +349,39 @@ TEST_F(BulkSms, EachReplyIsJudgedAsAcceptedRefusedOrFailed)
     }
 }
 
+TEST_F(BulkSms, ARefusedReplyIsShownAsItCameAsFarAsItFitsTheScreen)
+{
+    QStringList lines;
+    for (int i = 1; i <= 21; ++i)
+        lines << QStringLiteral("第 %1 行").arg(i);
+    const QString note = QStringLiteral("……\n（短信网关的回复过长，只显示了开头部分。）");
+    const struct {
+        QString reply;
+        QString shown;
+        QString reason; // in the outcome, on one line
+    } cases[] = {
+        {"a\r\n b", "a\r\n b", "a b"},
+        {lines.mid(0, 20).join("\r\n") + "\r\n", lines.mid(0, 20).join("\r\n"), "第 1 行 第 2 行 第 3 行"},
+        {lines.join("\r\n"), lines.mid(0, 20).join("\r\n") + note, "第 1 行 第 2 行 第 3 行"},
+        {QString(5000, 'x'), QString(1000, 'x') + note, QString(80, 'x')},
+    };
+    for (const auto& c : cases) {
+        addCardWithMobile("某", "13800000001");
+        gateway->answer(LoopbackGateway::ok(gbk::encode(c.reply)));
+    }
+    openBulkSms([&](TfrmSMS2& window) {
+        pickChannel(window, "普通通道");
+        QTest::mouseClick(window.CheckBox1, Qt::LeftButton);
+        QTest::mouseClick(window.BitBtn1, Qt::LeftButton);
+    });
+    const QStringList shown = promptTexts();
+    ASSERT_EQ(shown.size(), 5);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(shown[i], cases[i].shown) << i;
+        EXPECT_TRUE(shown[4].contains("\n短信网关拒绝了请求：" + cases[i].reason)) << i;
+    }
+}
+
 TEST_F(BulkSms, SomeFailedTellsHowManyAndWhichNumbers)
 {
     addCardWithMobile("张三", "13800000001");
@@ -357,6 +407,41 @@ TEST_F(BulkSms, SomeFailedTellsHowManyAndWhichNumbers)
     EXPECT_EQ(gateway->requests(3).size(), 3u);
 }
 
+TEST_F(BulkSms, AGatewayThatGivesNoAnswerIsNotAskedAgainInTheSameSending)
+{
+    addCardWithMobile("张三", "13800000001");
+    addCardWithMobile("李四", "13800000002");
+    addCardWithMobile("王五", "13800000003");
+    LoopbackGateway refusing(LoopbackGateway::Kind::Refusing);
+    const struct {
+        const char* what;
+        QString host;
+        QString reason;
+    } cases[] = {
+        {"silent", gateway->host(), "短信网关 0.2 秒没有响应，请求已放弃。"},
+        {"refused", refusing.host(), "无法连接短信网关，请求已放弃。" + refusing.host() + ": Connection refused"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        clearPrompts();
+        for (int i = 0; i < 3; ++i)
+            gateway->answer("", After::Hold);
+        settings().myGatewayHost = c.host;
+        openBulkSms([&](TfrmSMS2& window) {
+            window.IdHTTP1->ReadTimeout = 200;
+            pickChannel(window, "普通通道");
+            QTest::mouseClick(window.CheckBox1, Qt::LeftButton);
+            QTest::mouseClick(window.BitBtn1, Qt::LeftButton);
+        });
+        EXPECT_EQ(promptTexts(), QStringList{"短信发送 未全部成功：共发送 1 次请求，短信网关接受了 0 次。\n"
+                                             "短信网关无法连通或没有应答，其余 2 次请求未再发送。\n"
+                                             "未发送成功的号码（3 个）：13800000003、13800000002、13800000001\n"
+                                             "原因：\n" +
+                                             c.reason});
+    }
+    EXPECT_EQ(gateway->requests(1).size(), 1u);
+}
+
 TEST_F(BulkSms, AnEmptyRecipientListSendsNothingPersonalisedAndOneEmptyListJoined)
 {
     openBulkSms([&](TfrmSMS2& window) {
@@ -374,7 +459,7 @@ TEST_F(BulkSms, AnEmptyRecipientListSendsNothingPersonalisedAndOneEmptyListJoine
     EXPECT_TRUE(target(gateway->requests(1).at(0)).contains("&&tele=&&msg="));
 }
 
-TEST_F(BulkSms, BalanceLabelShowsTheFigureOrWhyThereIsNone)
+TEST_F(BulkSms, BalanceLabelShowsTheFigureARefusalOrAnError)
 {
     const struct {
         QByteArray reply;
@@ -384,21 +469,22 @@ TEST_F(BulkSms, BalanceLabelShowsTheFigureOrWhyThereIsNone)
         {LoopbackGateway::ok("success:"), ""},
         {LoopbackGateway::ok("ab success:12"), "ss:12"}, // the first eight characters go, wherever the marker is
         {LoopbackGateway::ok("no money"), "错误 no money"},
+        {LoopbackGateway::ok("<h1>no</h1> money"), "错误 <h1>no</h1> money"}, // shown as it came, not as markup
         {"HTTP/1.0 204 No Content\r\n\r\n", "错误 "},
-        {"HTTP/1.0 302 Found\r\nLocation: /x\r\n\r\nsuccess:1",
-         "错误 短信网关回复了失败状态，请求未被处理。HTTP 302 Found"},
+        {"HTTP/1.0 302 Found\r\nLocation: /x\r\n\r\nsuccess:1", "错误 "},
+        {"HTTP/1.0 500 Internal Server Error\r\n\r\nsuccess:1", "错误 "},
     };
     openBulkSms([&](TfrmSMS2& window) {
         for (const auto& c : cases) {
             gateway->answer(c.reply);
             clickLabel(window.Label8);
             EXPECT_EQ(window.Label7->text(), c.shown);
+            EXPECT_EQ(window.Label7->textFormat(), Qt::PlainText);
         }
         LoopbackGateway refusing(LoopbackGateway::Kind::Refusing);
         settings().myGatewayHost = refusing.host();
         clickLabel(window.Label8);
-        EXPECT_EQ(window.Label7->text(),
-                  "错误 无法连接短信网关，请求已放弃。" + refusing.host() + ": Connection refused");
+        EXPECT_EQ(window.Label7->text(), "错误 ");
     });
     EXPECT_TRUE(prompts.empty());
 }

@@ -80,6 +80,7 @@ TEST_F(UiFormTest, GuardShowsOneErrorAndTheProgramGoesOn)
     EXPECT_EQ(prompts[0].caption, "沃岚名片管理软件");
     EXPECT_TRUE(prompts[0].flags & ui::MB_ICONERROR);
     EXPECT_EQ(prompts[1].kind, ui::Prompt::Error);
+    EXPECT_EQ(prompts[1].text, "未知错误");
     EXPECT_TRUE(after);
 }
 
@@ -138,6 +139,7 @@ TEST_F(UiFormTest, RealMessageBoxFollowsTheFlags)
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         int buttons = 0;
         Qt::WindowModality modality = Qt::NonModal;
+        Qt::TextFormat format = Qt::AutoText;
         QTimer::singleShot(0, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             ASSERT_NE(box, nullptr);
@@ -145,13 +147,15 @@ TEST_F(UiFormTest, RealMessageBoxFollowsTheFlags)
             icon = box->icon();
             buttons = int(box->buttons().size());
             modality = box->windowModality();
+            format = box->textFormat();
             QTest::keyClick(box, Qt::Key_Return);
         });
-        EXPECT_EQ(ui::MessageBox(nullptr, "文本", "标题", c.flags), c.enterAnswer) << c.flags;
+        EXPECT_EQ(ui::MessageBox(nullptr, "<b>文本</b>", "标题", c.flags), c.enterAnswer) << c.flags;
         EXPECT_EQ(title, "标题");
         EXPECT_EQ(icon, c.icon) << c.flags;
         EXPECT_EQ(buttons, (c.flags & ui::MB_YESNO) ? 2 : 1);
         EXPECT_EQ(modality, Qt::ApplicationModal);
+        EXPECT_EQ(format, Qt::PlainText); // markup in a text is shown, never drawn
     }
 
     // Y and N answer a question whatever its default button, as the platform's keys do.
@@ -296,16 +300,24 @@ TEST_F(UiFormTest, RealExecEndsWhenTheWindowCloses)
     EXPECT_EQ(log.count("close"), 1);
 }
 
-TEST_F(UiFormTest, ShownCentredOverTheOwnerOrTheScreen)
+TEST_F(UiFormTest, ShownCentredOverTheMainWindowOrTheScreen)
 {
     QWidget owner;
     owner.setGeometry(100, 80, 800, 600);
     owner.show();
     auto* form = new HookForm(&owner, log);
     form->Show();
+    // The frames as the window system drew them, which differ from the platform's frame.
     const QPoint ownerCentre = owner.frameGeometry().center();
-    EXPECT_NEAR(form->x() + 300 / 2, ownerCentre.x(), 1);
-    EXPECT_NEAR(form->y() + 230 / 2, ownerCentre.y(), 1);
+    ASSERT_NE(form->frameGeometry().size(), QSize(300, 230));
+    EXPECT_NEAR(form->frameGeometry().center().x(), ownerCentre.x(), 1);
+    EXPECT_NEAR(form->frameGeometry().center().y(), ownerCentre.y(), 1);
+    // A dialog opened by a dialog that was dragged aside: over the main window, not over its opener.
+    form->move(form->pos() + QPoint(150, 100));
+    auto* inner = new HookForm(form, log);
+    inner->Show();
+    EXPECT_NEAR(inner->frameGeometry().center().x(), ownerCentre.x(), 1);
+    EXPECT_NEAR(inner->frameGeometry().center().y(), ownerCentre.y(), 1);
 
     HookForm onScreen(nullptr, log);
     onScreen.setPosition(TForm::Position::ScreenCentre);
@@ -320,7 +332,6 @@ TEST_F(UiFormTest, ShownCentredOverTheOwnerOrTheScreen)
 TEST_F(UiFormTest, ADialogLiesWhollyOnTheScreen)
 {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    const QSize outer(300, 230);
     const struct {
         QPoint ownerAt;
         QSize ownerSize;
@@ -336,7 +347,8 @@ TEST_F(UiFormTest, ADialogLiesWhollyOnTheScreen)
         owner.show();
         auto* form = new HookForm(&owner, log);
         form->Show();
-        const QRect frame(form->pos(), outer);
+        const QRect frame = form->frameGeometry();
+        const QSize outer = frame.size();
         EXPECT_TRUE(screen.contains(frame)) << c.ownerAt.x() << "," << c.ownerAt.y();
         const QPoint centre = owner.frameGeometry().center();
         const QPoint wanted(std::clamp(centre.x(), screen.left() + outer.width() / 2, screen.right() - outer.width() / 2),
@@ -367,4 +379,28 @@ TEST(UiImage, DrawsThePictureUnscaledAndClipped)
     shown = box.grab().toImage();
     EXPECT_EQ(shown.pixel(50, 60), qRgb(255, 0, 0));
     EXPECT_NE(shown.pixel(50, 20), qRgb(255, 0, 0));
+}
+
+// What the box keeps of a large picture looks exactly as the whole picture did, centred or not.
+TEST(UiImage, VisiblePartPaintsAsTheWholePicture)
+{
+    const QSize kSizes[] = {{50, 40}, {200, 50}, {40, 300}, {101, 121}, {333, 501}, {100, 120}};
+    for (const bool centre : {false, true})
+        for (const QSize& size : kSizes) {
+            SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height() << (centre ? " centred" : ""));
+            QImage picture(size, QImage::Format_RGB32);
+            for (int y = 0; y < size.height(); ++y)
+                for (int x = 0; x < size.width(); ++x)
+                    picture.setPixel(x, y, qRgb(x * 7 % 256, y * 13 % 256, x ^ y));
+            TImage box;
+            box.resize(100, 120);
+            box.setCenter(centre);
+            box.setPicture(picture);
+            const QImage whole = box.grab().toImage();
+            const QImage part = box.visiblePart(picture);
+            EXPECT_LE(part.width(), 100);
+            EXPECT_LE(part.height(), 120);
+            box.setPicture(part);
+            EXPECT_EQ(box.grab().toImage(), whole);
+        }
 }

@@ -88,7 +88,12 @@ TEST_F(UiGridTest, ColumnsComeFromEachResultAndStartPlain)
     }
     EXPECT_NE(grid.ColumnWidth(1), 33);
     EXPECT_EQ(grid.model()->rowCount(), 12);
-    EXPECT_THROW(grid.SetColumnWidth(2, 10), std::out_of_range);
+    try {
+        grid.SetColumnWidth(2, 10);
+        ADD_FAILURE() << "no failure";
+    } catch (const std::out_of_range& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith("表格没有编号为 2 的列。")) << e.what();
+    }
 }
 
 TEST_F(UiGridTest, CurrentRowAndCursorFollowEachOther)
@@ -266,6 +271,15 @@ TEST_F(UiGridTest, DoubleClickOnACellAndFailingHooks)
     QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, rect.center());
     EXPECT_EQ(doubleClicks, 1);
     EXPECT_EQ(promptTexts(), QStringList({"编辑失败"}));
+    EXPECT_EQ(query.RecNo(), 2);
+
+    // Below the last row there is no cell, but the double-click is the grid's all the same.
+    const int rows = grid.model()->rowCount();
+    grid.resize(grid.width(), grid.horizontalHeader()->height() + (rows + 3) * grid.rowHeight(0));
+    const QPoint below(rect.center().x(), grid.visualRect(grid.model()->index(rows - 1, 1)).bottom() + 5);
+    ASSERT_FALSE(grid.indexAt(below).isValid());
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, below);
+    EXPECT_EQ(doubleClicks, 2);
     EXPECT_EQ(query.RecNo(), 2);
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/db/EDatabaseError.h"
 #include "platform/db/TADOConnection.h"
+#include "platform/excel/XlsReader.h"
 
 namespace {
 
@@ -259,6 +260,8 @@ void TADOQuery::requireOpen() const
 sqlite3* TADOQuery::database() const
 {
     if (!Connection) throw EDatabaseError(Name + QStringLiteral(": Missing Connection or ConnectionString"));
+    if (xls::isWorkbookConnection(Connection->ConnectionString))
+        throw EDatabaseError(Name + QStringLiteral(": Excel文件只能读取，不能执行此语句。"));
     return Connection->handle();
 }
 
@@ -268,6 +271,16 @@ void TADOQuery::Open()
     if (previous) {
         resetCursor();
         emit afterClose();
+    }
+    // A workbook connection: the reader answers the statement from the file.
+    if (Connection && xls::isWorkbookConnection(Connection->ConnectionString)) {
+        m_result = xls::query(Connection->ConnectionString, m_sql);
+        m_pos = 0;
+        m_bof = true;
+        m_eof = m_result->rowCount() == 0;
+        emit afterOpen();
+        emit afterScroll();
+        return;
     }
     sqlite3* db = database();
     Statement statement(db, Name, translateJet(m_sql));

@@ -10,8 +10,19 @@
 // The failure of one HTTP exchange: a Chinese sentence for the user, the technical text after it.
 class EHttpError : public std::runtime_error {
 public:
-    explicit EHttpError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    enum Kind {
+        BadReply,   // the gateway answered, but not with a usable reply
+        Unanswered, // no connection, or no answer in time: asking again at once would fare the same
+    };
+    explicit EHttpError(const QString& message, Kind kind = BadReply)
+        : std::runtime_error(message.toStdString()), m_kind(kind)
+    {
+    }
     QString message() const { return QString::fromStdString(what()); }
+    Kind kind() const { return m_kind; }
+
+private:
+    Kind m_kind;
 };
 
 // Where a reply's bytes come from: read() returns up to max bytes, 0 once the peer has closed,

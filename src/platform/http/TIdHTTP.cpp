@@ -62,7 +62,8 @@ struct Target {
 Target parseUrl(const QString& url)
 {
     auto invalid = [&] {
-        return EHttpError(QStringLiteral("短信网关的地址无效，请检查网关地址的设置。") + printable(url.toUtf8()));
+        return EHttpError(QStringLiteral("短信网关的地址无效，请检查网关地址的设置。") + printable(url.toUtf8()),
+                          EHttpError::Unanswered);
     };
     // Every value in the address is percent-encoded, so anything but visible ASCII is a fault
     // that must not reach the request line.
@@ -86,7 +87,8 @@ void connectTo(Socket& socket, const QByteArray& host, int timeoutMs, Clock::tim
     const int lookup = ::getaddrinfo(host.constData(), "80", &hints, &found);
     if (lookup != 0)
         throw EHttpError(QStringLiteral("找不到短信网关，请检查网关地址的设置。") + QString::fromLatin1(host) + ": " +
-                         QString::fromLocal8Bit(::gai_strerror(lookup)));
+                             QString::fromLocal8Bit(::gai_strerror(lookup)),
+                         EHttpError::Unanswered);
     std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> addresses(found, &::freeaddrinfo);
 
     const Clock::time_point deadline = std::min(Clock::now() + std::chrono::milliseconds(timeoutMs), requestDeadline);
@@ -104,7 +106,8 @@ void connectTo(Socket& socket, const QByteArray& host, int timeoutMs, Clock::tim
             if (error == EINPROGRESS) {
                 if (!waitFor(attempt.fd, POLLOUT, millisecondsLeft(deadline)))
                     throw EHttpError(QStringLiteral("连接短信网关超时，") + seconds(timeoutMs) +
-                                     QStringLiteral(" 秒内未能连通，请求已放弃。") + QString::fromLatin1(host));
+                                         QStringLiteral(" 秒内未能连通，请求已放弃。") + QString::fromLatin1(host),
+                                     EHttpError::Unanswered);
                 socklen_t length = sizeof error;
                 if (::getsockopt(attempt.fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;
             }
@@ -116,7 +119,8 @@ void connectTo(Socket& socket, const QByteArray& host, int timeoutMs, Clock::tim
         lastError = error;
     }
     throw EHttpError(QStringLiteral("无法连接短信网关，请求已放弃。") + QString::fromLatin1(host) + ": " +
-                     systemText(lastError));
+                         systemText(lastError),
+                     EHttpError::Unanswered);
 }
 
 void sendAll(int fd, const QByteArray& bytes, int timeoutMs, Clock::time_point deadline)
@@ -133,7 +137,8 @@ void sendAll(int fd, const QByteArray& bytes, int timeoutMs, Clock::time_point d
             throw EHttpError(QStringLiteral("向短信网关发送请求失败，连接已中断。") + systemText(errno));
         if (!waitFor(fd, POLLOUT, std::min(timeoutMs, millisecondsLeft(deadline))))
             throw EHttpError(QStringLiteral("短信网关 ") + seconds(timeoutMs) +
-                             QStringLiteral(" 秒内未接收请求，请求已放弃。"));
+                                 QStringLiteral(" 秒内未接收请求，请求已放弃。"),
+                             EHttpError::Unanswered);
     }
 }
 
@@ -158,9 +163,11 @@ public:
             if (waitFor(m_fd, POLLIN, std::min(m_readTimeout, requestLeft))) continue;
             if (requestLeft <= m_readTimeout)
                 throw EHttpError(QStringLiteral("短信网关的回复 ") + seconds(m_requestTimeout) +
-                                 QStringLiteral(" 秒内仍未结束，请求已放弃。"));
+                                     QStringLiteral(" 秒内仍未结束，请求已放弃。"),
+                                 EHttpError::Unanswered);
             throw EHttpError(QStringLiteral("短信网关 ") + seconds(m_readTimeout) +
-                             QStringLiteral(" 秒没有响应，请求已放弃。"));
+                                 QStringLiteral(" 秒没有响应，请求已放弃。"),
+                             EHttpError::Unanswered);
         }
     }
 

@@ -28,7 +28,8 @@ public:
 
     // Posts an empty form to "http://host/path?query" and returns the body of the reply.
     // Throws EHttpError when there is no answered reply: no connection, a broken or silent one,
-    // a malformed or oversized reply, a status outside the 200s, or any Location header.
+    // a malformed or oversized reply, a status outside the 200s, or any Location header. The
+    // error is Unanswered when no connection was made or no answer came in time.
     QByteArray Post(const QString& url);
 
     const std::vector<std::pair<QByteArray, QByteArray>>& Cookies() const { return m_cookies; }

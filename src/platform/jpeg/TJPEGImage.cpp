@@ -86,31 +86,60 @@ Failure classify(int code)
 
 // One rule for damaged photos, wherever a photo is read: a photo is refused whenever libjpeg would
 // have to make up pixels, that is when the file ends before its end marker, a scan's data ends
-// early or holds an invalid code, restart markers are lost or the progression contradicts itself
-// (without this, half a photo with an end marker appended shows a grey lower half). Warnings that
-// cost no pixel (extra bytes between segments, an unknown JFIF version or Adobe transform) are
-// common in camera files and ignored.
+// early or holds an invalid code, restart markers are lost, the progression contradicts itself
+// (without this, half a photo with an end marker appended shows a grey lower half) or a file of
+// several scans ends before all of them (see everyScanArrived). Warnings that cost no pixel (extra
+// bytes between segments, an unknown JFIF version or Adobe transform, a baseline scan header with
+// its progression bytes all zero, which libjpeg decodes in full) are common in camera files and
+// ignored.
 void emitMessage(j_common_ptr cinfo, int level)
 {
     if (level >= 0) return;
     switch (cinfo->err->msg_code) {
+    case JWRN_NOT_SEQUENTIAL: {
+        const auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+        if (d->Ss == 0 && d->Se == 0 && d->Ah == 0 && d->Al == 0) break;
+        errorExit(cinfo);
+    }
     case JWRN_JPEG_EOF:
     case JWRN_HIT_MARKER:
     case JWRN_HUFF_BAD_CODE:
     case JWRN_MUST_RESYNC:
-    case JWRN_NOT_SEQUENTIAL:
     case JWRN_BOGUS_PROGRESSION:
         errorExit(cinfo);
     default:
-        ++cinfo->err->num_warnings;
+        break;
     }
+    ++cinfo->err->num_warnings;
 }
 
-// Called between the steps of reading the input, so a file of many tiny scans stops early.
+struct Progress {
+    jpeg_progress_mgr pub;
+    unsigned scannedComponents = 0; // one bit per component that a scan has carried
+};
+
+// Called between the steps of reading the input, at least once in every scan, so a file of many
+// tiny scans stops early.
 void progressMonitor(j_common_ptr cinfo)
 {
-    if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > TJPEGImage::kMaxScans)
-        fail(cinfo, Failure::TooManyScans, "");
+    const auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (d->input_scan_number > TJPEGImage::kMaxScans) fail(cinfo, Failure::TooManyScans, "");
+    auto* progress = reinterpret_cast<Progress*>(cinfo->progress);
+    for (int i = 0; i < d->comps_in_scan; ++i)
+        progress->scannedComponents |= 1u << d->cur_comp_info[i]->component_index;
+}
+
+// A file of several scans may end after any one of them with its end marker in place, and libjpeg
+// then fills in without a word what never came: a whole colour component of a sequential file, or
+// the detail of a progressive one. Cameras, phones and editors send every coefficient of every
+// component down to its last bit.
+bool everyScanArrived(j_decompress_ptr cinfo, const Progress& progress)
+{
+    if (!cinfo->progressive_mode) return progress.scannedComponents == (1u << cinfo->num_components) - 1;
+    for (int c = 0; c < cinfo->num_components; ++c)
+        for (int k = 0; k < DCTSIZE2; ++k)
+            if (cinfo->coef_bits[c][k] != 0) return false;
+    return true;
 }
 
 void installErrorManager(ErrorManager& err)
@@ -168,14 +197,14 @@ void cmykToRgb32(uchar* row, JDIMENSION width, bool inverted)
 bool decode(const uchar* data, size_t size, Decoded& out, ErrorManager& err)
 {
     jpeg_decompress_struct cinfo;
-    jpeg_progress_mgr progress;
+    Progress progress;
     cinfo.err = &err.pub;
     installErrorManager(err);
     jpeg_create_decompress(&cinfo);
     // Beyond this libjpeg refuses (no backing store) instead of allocating.
     cinfo.mem->max_memory_to_use = TJPEGImage::kMaxDecoderMemory;
-    progress.progress_monitor = progressMonitor;
-    cinfo.progress = &progress;
+    progress.pub.progress_monitor = progressMonitor;
+    cinfo.progress = &progress.pub;
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&cinfo);
         return false;
@@ -192,8 +221,11 @@ bool decode(const uchar* data, size_t size, Decoded& out, ErrorManager& err)
     // Adobe writes CMYK inverted (0 = full ink) and marks such files with its APP14 marker.
     const bool inverted = cinfo.saw_Adobe_marker;
     cinfo.out_color_space = cmyk ? JCS_CMYK : kRgb32Space;
+    // A file of several scans is read whole here, before any pixel is made.
     jpeg_start_decompress(&cinfo);
     out.progressive = jpeg_has_multiple_scans(&cinfo);
+    if (out.progressive && !everyScanArrived(&cinfo, progress))
+        fail(reinterpret_cast<j_common_ptr>(&cinfo), Failure::Damaged, "");
     out.image = QImage(int(cinfo.output_width), int(cinfo.output_height), QImage::Format_RGB32);
     if (out.image.isNull()) fail(reinterpret_cast<j_common_ptr>(&cinfo), Failure::OutOfMemory, "");
     // Both layouts take four bytes a pixel, so CMYK rows land in the picture and turn RGB there.

@@ -15,7 +15,7 @@ void guarded(const std::function<void()>& handler) noexcept
         }
     } catch (...) {
         try {
-            ShowError(QStringLiteral("Unknown error"));
+            ShowError(QStringLiteral("未知错误"));
         } catch (...) {
         }
     }

@@ -17,10 +17,12 @@ QMetaObject::Connection onSignal(Sender* sender, Signal signal, Receiver* receiv
 {
     return QObject::connect(sender, signal, receiver, [receiver, handler](auto&&...) {
         guarded([&] {
-            if constexpr (std::is_member_function_pointer_v<Handler>)
+            if constexpr (std::is_member_function_pointer_v<Handler>) {
                 (receiver->*handler)();
-            else
+            } else {
+                (void)receiver; // only a member handler is called on it
                 handler();
+            }
         });
     });
 }

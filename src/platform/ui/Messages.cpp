@@ -13,6 +13,8 @@ int show(QWidget* owner, const QString& text, const QString& caption, int flags)
 {
     QMessageBox box(owner ? owner : QApplication::activeWindow());
     box.setWindowTitle(caption);
+    // Shown as it came: a text holding markup (a gateway's reply, say) is never drawn as a page.
+    box.setTextFormat(Qt::PlainText);
     box.setText(text);
     box.setWindowModality(Qt::ApplicationModal);
     if (flags & MB_ICONERROR)

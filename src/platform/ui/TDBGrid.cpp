@@ -184,9 +184,6 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), m_model(new Model(this))
     connect(titles, &QHeaderView::sectionResized, this, [this](int column, int, int size) {
         if (size > 0 && column >= 0 && column < int(m_columns.size())) m_columns[size_t(column)].width = size;
     });
-    connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
-        if (index.isValid() && OnDblClick) ui::guarded([&] { OnDblClick(); });
-    });
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current, const QModelIndex& previous) {
                 if (current.row() != previous.row()) {
@@ -304,7 +301,8 @@ QString TDBGrid::FieldName(int column) const
 TDBGrid::Column& TDBGrid::column(int index)
 {
     if (index < 0 || index >= int(m_columns.size()))
-        throw std::out_of_range(QStringLiteral("List index out of bounds (%1)").arg(index).toStdString());
+        throw std::out_of_range(
+            QStringLiteral("表格没有编号为 %1 的列。List index out of bounds (%1)").arg(index).toStdString());
     return m_columns[size_t(index)];
 }
 
@@ -345,6 +343,14 @@ bool TDBGrid::TitleBold(int index) const { return column(index).titleBold; }
 QString TDBGrid::cellText(int row, int column) const { return m_model->text(row, column); }
 
 void TDBGrid::keyboardSearch(const QString&) {}
+
+// Anywhere in the data area, below the last row as well: the window decides what a
+// double-click on no row means (the visit text viewer then opens empty).
+void TDBGrid::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QTableView::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton && OnDblClick) ui::guarded([&] { OnDblClick(); });
+}
 
 void TDBGrid::focusInEvent(QFocusEvent* event)
 {

@@ -55,6 +55,7 @@ public:
     void keyboardSearch(const QString& search) override;
 
 protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 

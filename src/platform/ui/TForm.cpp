@@ -45,11 +45,19 @@ void TForm::Show()
     show();
 }
 
+// Placed before it is shown, a window's position is that of the frame the window manager puts
+// around it; placed while it is being shown, before that frame is known, it would be the position
+// of the window below its title bar.
+void TForm::setVisible(bool visible)
+{
+    if (visible && !isVisible()) centre();
+    QDialog::setVisible(visible);
+}
+
 void TForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (event->spontaneous()) return; // a restore from the task bar is no new showing
-    centre();
     ui::guarded([this] { FormShow(); });
 }
 
@@ -93,15 +101,19 @@ void TForm::keyPressEvent(QKeyEvent* event)
 void TForm::centre()
 {
     if (m_position == Position::Default) return;
+    // A dialog opened by another dialog is centred over the main window all the same.
     QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    while (owner && owner->parentWidget()) owner = owner->parentWidget()->window();
     QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
     if (!screen) return;
-    const bool overOwner = m_position == Position::OwnerCentre && owner && owner->isVisible();
+    const bool overOwner = m_position == Position::MainWindowCentre && owner && owner->isVisible();
     const QRect area = overOwner ? owner->frameGeometry() : screen->availableGeometry();
     if (QScreen* under = QGuiApplication::screenAt(area.center())) screen = under;
     const QRect onScreen = screen->availableGeometry();
-    // The frame is not known before the first showing; count the platform's frame instead.
-    QRect frame(QPoint(), QSize(width() + kFrameWidth, height() + kFrameHeight));
+    // The frame is not known before the first showing: the owner's, drawn by the same window
+    // manager, stands in for it, or without one the platform's.
+    const QSize frameSize = overOwner ? owner->frameGeometry().size() - owner->size() : QSize(kFrameWidth, kFrameHeight);
+    QRect frame(QPoint(), size() + frameSize);
     frame.moveCenter(area.center());
     // An owner dragged partly off the screen still gets its dialog wholly on it; a dialog larger
     // than the screen keeps its title bar in reach.

@@ -4,15 +4,16 @@
 
 // A window of the system: close box only (a main window adds a minimise box), fixed outer size,
 // Arial 8 point, owned by its opener and kept (hidden) after it closes until the owner goes. It
-// opens centred over its owner or the screen, and wholly on the screen. Hooks run in the
-// platform's order: the derived constructor ends by calling create() (FormCreate, inside the
-// guard); each showing runs FormShow before the window is drawn (a restore from minimised is no
-// new showing); a close asks FormCloseQuery, then runs FormClose; a refusal or a failure of
-// either keeps the window open. Esc closes nothing.
+// opens centred over the main window (the last owner up its chain of owners, however many dialogs
+// lie between) or the screen, and wholly on the screen. Hooks run in the platform's order: the
+// derived constructor ends by calling create() (FormCreate, inside the guard); each showing runs
+// FormShow before the window is drawn (a restore from minimised is no new showing); a close asks
+// FormCloseQuery, then runs FormClose; a refusal or a failure of either keeps the window open.
+// Esc closes nothing.
 class TForm : public QDialog {
     Q_OBJECT
 public:
-    enum class Position { OwnerCentre, ScreenCentre, Default };
+    enum class Position { MainWindowCentre, ScreenCentre, Default };
 
     explicit TForm(QWidget* owner);
 
@@ -41,6 +42,7 @@ protected:
     virtual bool FormCloseQuery() { return true; }
     virtual void FormClose() {}
 
+    void setVisible(bool visible) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -48,5 +50,5 @@ protected:
 
 private:
     void centre();
-    Position m_position = Position::OwnerCentre;
+    Position m_position = Position::MainWindowCentre;
 };

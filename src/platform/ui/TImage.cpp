@@ -21,16 +21,30 @@ void TImage::setCenter(bool centre)
     update();
 }
 
+QPoint TImage::origin(const QImage& picture) const
+{
+    const QRect area = contentsRect();
+    QPoint origin = area.topLeft();
+    if (m_centre) origin += QPoint((area.width() - picture.width()) / 2, (area.height() - picture.height()) / 2);
+    return origin;
+}
+
+// A part as wide as the box, or narrower than it and kept whole, is centred where it was shown.
+QImage TImage::visiblePart(const QImage& picture) const
+{
+    const QPoint at = origin(picture);
+    const QRect shown = QRect(at, picture.size()).intersected(contentsRect()).translated(-at);
+    if (shown == picture.rect()) return picture;
+    return picture.copy(shown);
+}
+
 void TImage::paintEvent(QPaintEvent* event)
 {
     QFrame::paintEvent(event);
     if (m_picture.isNull()) return;
     QPainter painter(this);
-    const QRect area = contentsRect();
-    painter.setClipRect(area);
-    QPoint origin = area.topLeft();
-    if (m_centre) origin += QPoint((area.width() - m_picture.width()) / 2, (area.height() - m_picture.height()) / 2);
-    painter.drawImage(origin, m_picture);
+    painter.setClipRect(contentsRect());
+    painter.drawImage(origin(m_picture), m_picture);
 }
 
 void TImage::mouseReleaseEvent(QMouseEvent* event)

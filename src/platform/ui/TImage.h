@@ -15,6 +15,11 @@ public:
     void setCenter(bool centre);
     bool Center() const { return m_centre; }
 
+    // The part of picture that this box shows at its present size and centring, painted by the
+    // box in the same place as the whole picture would be. A box that keeps its size then holds
+    // no more pixels than it shows, however large the photo.
+    QImage visiblePart(const QImage& picture) const;
+
 signals:
     void OnClick();
 
@@ -23,6 +28,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    QPoint origin(const QImage& picture) const; // where the picture's top left corner is painted
     QImage m_picture;
     bool m_centre = false;
 };
