@@ -26,17 +26,20 @@ constexpr int kAnniversaries = 100000;
 
 class Values {
 public:
-    QString pick(std::initializer_list<const char*> list) {
+    QString pick(std::initializer_list<const char*> list)
+    {
         const auto* it = list.begin() + m_random() % list.size();
         return QString::fromUtf8(*it);
     }
-    QString digits(int n) {
+    QString digits(int n)
+    {
         QString s;
         for (int i = 0; i < n; ++i)
             s += QChar(char16_t(u'0' + m_random() % 10));
         return s;
     }
-    QString chinese(int minChars, int maxChars) {
+    QString chinese(int minChars, int maxChars)
+    {
         static const QString pool = QStringLiteral(
             "的一是在不了有和人这中大为上个国我以要他时来用们生到作地于出就分对成会可主发年动同工也能下过子说产种面而方"
             "后多定行学法所民得经十三之进着等部度家电力里如水化高自二理起小物现实加量都两体制机当使点从业本去把性好应开"
@@ -49,7 +52,8 @@ public:
             s += pool[int(m_random() % unsigned(pool.size()))];
         return s;
     }
-    QString date() {
+    QString date()
+    {
         return QStringLiteral("%1-%2-%3")
             .arg(2000 + m_random() % 25)
             .arg(1 + m_random() % 12, 2, 10, QChar('0'))
@@ -61,7 +65,8 @@ private:
     std::mt19937 m_random{20240507};
 };
 
-void exec(TADOConnection& db, const QString& sql, const QVariantList& params = {}) {
+void exec(TADOConnection& db, const QString& sql, const QVariantList& params = {})
+{
     TADOQuery q("Fill");
     q.Connection = &db;
     q.setSQL(sql);
@@ -74,7 +79,8 @@ const char* const kCardInsert =
     "DCity, DName, DPart, DJob, DAdd, DPho, DFax, DPos, DWWW, FAdd, FPho, FPro, FDes, theDel) "
     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 
-QVariantList card(Values& v, int i) {
+QVariantList card(Values& v, int i)
+{
     const QString name = v.pick({"张", "王", "李", "赵", "陈", "刘", "欧阳", "司马"}) + v.chinese(1, 2);
     const QString mail = QStringLiteral("user%1@example%2.com").arg(i).arg(v.next(50));
     return {v.date(),
@@ -105,7 +111,8 @@ QVariantList card(Values& v, int i) {
             i % 20 == 0 ? QStringLiteral("是") : QStringLiteral("否")};
 }
 
-void fill(TADOConnection& db) {
+void fill(TADOConnection& db)
+{
     Values v;
     exec(db, "BEGIN");
     for (int i = 0; i < kCards; ++i)
@@ -122,7 +129,8 @@ void fill(TADOConnection& db) {
 }
 
 // The card list statement as the main window builds it from D_XS.
-QString cardListStatement(TADOConnection& db) {
+QString cardListStatement(TADOConnection& db)
+{
     TADOQuery q("Layout");
     q.Connection = &db;
     q.setSQL("SELECT theName, theV FROM D_XS ORDER BY theInt");
@@ -143,7 +151,8 @@ struct Figures {
     qint64 checksum = 0;
 };
 
-void engineRun(TADOQuery& q, Figures& f) {
+void engineRun(TADOQuery& q, Figures& f)
+{
     QElapsedTimer timer;
     timer.start();
     q.Open();
@@ -161,7 +170,8 @@ void engineRun(TADOQuery& q, Figures& f) {
     f.checksum = checksum;
 }
 
-void rawRun(sqlite3* db, const QByteArray& sql, Figures& f) {
+void rawRun(sqlite3* db, const QByteArray& sql, Figures& f)
+{
     QElapsedTimer timer;
     timer.start();
     sqlite3_stmt* stmt = nullptr;
@@ -190,7 +200,8 @@ void rawRun(sqlite3* db, const QByteArray& sql, Figures& f) {
 // An import commits each card on its own (the system runs no transactions): that many inserts,
 // each its own commit, in ms, on a fresh copy of the prepared database; in the journal mode the
 // connection chose, or in the rollback journal with the engine's default synchronous setting.
-double importCards(const QString& folder, int cards, bool oneTransaction, bool rollbackJournal) {
+double importCards(const QString& folder, int cards, bool oneTransaction, bool rollbackJournal)
+{
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
     const QString path = folder + "/db.vdb";
@@ -204,18 +215,21 @@ double importCards(const QString& folder, int cards, bool oneTransaction, bool r
     }
     Values v;
     std::vector<QVariantList> rows;
-    for (int i = 0; i < cards; ++i) rows.push_back(card(v, i));
+    for (int i = 0; i < cards; ++i)
+        rows.push_back(card(v, i));
     QElapsedTimer timer;
     timer.start();
     if (oneTransaction) exec(db, "BEGIN");
-    for (const QVariantList& row : rows) exec(db, kCardInsert, row);
+    for (const QVariantList& row : rows)
+        exec(db, kCardInsert, row);
     if (oneTransaction) exec(db, "COMMIT");
     return timer.nsecsElapsed() / 1e6;
 }
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     try {
@@ -257,7 +271,10 @@ int main(int argc, char** argv) {
                     runs, plain.firstMs);
         std::printf("TADOQuery Open + First..Eof, AsString:    %8.1f ms (best of %d)\n", engine.ms, runs);
         std::printf("  of which Open: %.1f ms; first run, into fresh memory: %.1f ms\n", engine.openMs, engine.firstMs);
-        std::printf("time ratio: %.2f (goal <= 1.5)\n", engine.ms / plain.ms);
+        // The walk turns every cell into a QString, which the plain side never does: Open alone is
+        // the same work on both sides.
+        std::printf("time ratio: %.2f (goal <= 1.5); Open alone: %.2f\n", engine.ms / plain.ms,
+                    engine.openMs / plain.ms);
         std::printf("result memory: %lld bytes = %.2f x text bytes (goal <= 2.5)\n", engine.memoryBytes,
                     double(engine.memoryBytes) / double(plain.textBytes));
 

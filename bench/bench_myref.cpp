@@ -1,10 +1,12 @@
 // The card list refresh at 100,000 cards, 200,000 visits and 100,000 anniversaries: TfrmMain::myRef
-// against its list statement alone, stepped through plain sqlite3 calls on the same connection
-// (every column read as text), with the prepared column layout and with every column shown; the
+// against its list statement alone, stepped through plain sqlite3 calls (every column read as text)
+// on the program's own connection, with its key and page cache, and on a plain connection with the
+// engine's default settings; with the prepared column layout and with every column shown; the
 // quick search on a name; and the time from a successful login click to the main window painted.
 //   bench_myref [runs]
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -196,21 +198,23 @@ template <typename F> double timed(F&& f)
 
 struct Figures {
     std::vector<double> refresh, plain, own;
-    void print(const char* what)
+    void print(const char* what, const char* goal)
     {
-        const double ours = median(refresh), theirs = median(plain), same = median(own);
-        std::printf("  %s: myRef median %.1f ms; its list statement alone through sqlite3_step %.1f ms on a plain "
-                    "connection, ratio %.2f (goal <= 2); %.1f ms on the program's own connection, ratio %.2f\n",
-                    what, ours, theirs, ours / theirs, same, ours / same);
+        const double ours = median(refresh), same = median(own), theirs = median(plain);
+        std::printf("  %s: myRef median %.1f ms; its list statement alone through sqlite3_step %.1f ms on the "
+                    "program's own connection, ratio %.2f%s; %.1f ms on a plain connection, ratio %.2f\n",
+                    what, ours, same, ours / same, goal, theirs, ours / theirs);
     }
 };
 
-// The plain connection has the engine's own settings; the program's connection holds the file in its
-// page cache, so on it the list statement costs only what stepping through cached pages costs.
+// The goal is read against the program's own connection: the same key, the same page cache, so both
+// sides step through the same cached pages. The plain connection decrypts what its small default
+// cache cannot hold, which makes any refresh look cheap beside it.
 void measure(const char* layout, int runs, sqlite3* plain)
 {
     sqlite3* own = frmDM->ADOConnection1->handle();
     Figures list, search;
+    frmMain->myWhere.clear(); // the previous layout's search left its condition
     frmMain->myRef();
     plainList(own); // the same pages in the cache for both
     for (int i = 0; i < runs; ++i) {
@@ -232,8 +236,8 @@ void measure(const char* layout, int runs, sqlite3* plain)
 
     std::printf("%s layout, %d columns; %s\n", layout, frmMain->DBGrid1->ColumnCount() - 1,
                 counts.toUtf8().constData());
-    list.print("every live card");
-    search.print(("quick search on a name, " + found).toUtf8().constData());
+    list.print("every live card", " (goal <= 2)");
+    search.print(("quick search on a name, " + found).toUtf8().constData(), "");
 }
 
 } // namespace
@@ -243,9 +247,17 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each figure as soon as it is known, also into a file
     ui::setPromptHandler([](const ui::Prompt& p) {
         std::fprintf(stderr, "prompt: %s\n", p.text.toUtf8().constData());
         return int(ui::IDOK);
+    });
+    // At login the week's anniversaries open modal; nobody is there to close them.
+    seams::setModalRunner([](QDialog& dialog) {
+        dialog.setResult(0);
+        dialog.show();
+        dialog.close();
+        return dialog.result();
     });
 
     QTemporaryDir dir;
@@ -292,7 +304,8 @@ int main(int argc, char** argv)
     frmLogin->Edit1->setText("123456");
     timer.restart();
     frmLogin->BitBtn1->click();
-    while (!painted && timer.elapsed() < 10000) QApplication::processEvents();
+    while (!painted && timer.elapsed() < 10000)
+        QApplication::processEvents();
     const double login = timer.nsecsElapsed() / 1e6;
     // The paint event is delivered before painting; let it finish.
     QApplication::processEvents();

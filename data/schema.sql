@@ -32,6 +32,11 @@ CREATE TABLE D_B (
 );
 -- The duplicate test of the editor and the import.
 CREATE INDEX D_B_Duplicate ON D_B (theType, BName, BSex);
+-- The quick search on a name: the counters' subqueries match the names in this index alone
+-- instead of reading every live card's row. It is made before D_B_Live, which the engine then
+-- prefers for a condition on theDel alone: from D_B_Live the IDs come in order, which makes the
+-- counters' list of them cheaper to build.
+CREATE INDEX D_B_Name ON D_B (theDel, BName);
 -- The live cards without reading a card row: theDel is the row's last column, so finding it in
 -- the table means reading every card whole. The counters' subquery is answered from this index
 -- alone, and the card list walks it newest first.

@@ -39,7 +39,9 @@ int main(int argc, char** argv)
     const QString ini = args.size() == 3 ? args[2] : QFileInfo(path).absolutePath() + "/../Vorlix.ini";
     if (QFileInfo::exists(path)) return fail(path + " exists; it is never overwritten");
 
-    const QByteArray key = readSettings(ini).myDBPass.toUtf8();
+    QString refusal;
+    const QByteArray key = readSettings(ini, &refusal).myDBPass.toUtf8();
+    if (!refusal.isEmpty()) return fail(refusal); // a file under another key than the program's
 
     // Created empty and exclusively first: a file that appears after the check above is never
     // written into, nor removed when writing fails.

@@ -1,6 +1,7 @@
 #include "core/Settings.h"
 
 #include <QFile>
+#include <QStringDecoder>
 
 namespace {
 constexpr qsizetype kMaxBytes = 64 * 1024;
@@ -12,46 +13,64 @@ Settings& settings()
     return instance;
 }
 
-QString homeAddress() { return "http://" + settings().myHomeHost; }
+QString homeAddress()
+{
+    return "http://" + settings().myHomeHost;
+}
 
-Settings parseSettings(const QByteArray& text)
+Settings parseSettings(const QByteArray& text, QString* refusal)
 {
     Settings s;
+    const auto refuse = [&](const QString& why) {
+        if (refusal) *refusal = why;
+        return s;
+    };
+    if (refusal) refusal->clear();
+    if (text.size() > kMaxBytes) return refuse(QStringLiteral("超过64 KB"));
+    // A BOM an editor may have written is skipped by the decoder.
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString decoded = utf8(text);
+    if (utf8.hasError()) return refuse(QStringLiteral("不是UTF-8编码的文本"));
     const std::pair<const char*, QString Settings::*> keys[] = {
         {"myDBPass", &Settings::myDBPass},
         {"myHomeHost", &Settings::myHomeHost},
         {"myGatewayHost", &Settings::myGatewayHost},
         {"mySignSuffix", &Settings::mySignSuffix},
     };
-    QByteArray bytes = text.left(kMaxBytes);
-    if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3); // a BOM an editor may have written
     // Keys before any section count as General.
     bool general = true;
-    for (QByteArray line : bytes.split('\n')) {
-        if (line.endsWith('\r')) line.chop(1); // a file edited on Windows
-        const QByteArray head = line.trimmed();
-        if (head.isEmpty() || head.startsWith(';') || head.startsWith('#')) continue;
-        if (head.startsWith('[') && head.endsWith(']')) {
-            general = head.mid(1, head.size() - 2).trimmed().compare("General", Qt::CaseInsensitive) == 0;
+    for (QStringView line : QStringView(decoded).split(u'\n')) {
+        if (line.endsWith(u'\r')) line.chop(1); // a file edited on Windows
+        const QStringView head = line.trimmed();
+        if (head.isEmpty() || head.startsWith(u';') || head.startsWith(u'#')) continue;
+        if (head.startsWith(u'[') && head.endsWith(u']')) {
+            general = head.mid(1, head.size() - 2).trimmed().compare(u"General", Qt::CaseInsensitive) == 0;
             continue;
         }
-        const qsizetype eq = line.indexOf('=');
+        const qsizetype eq = line.indexOf(u'=');
         if (!general || eq < 0) continue;
-        const QByteArray key = line.left(eq).trimmed();
+        const QStringView key = line.left(eq).trimmed();
         for (const auto& [name, member] : keys)
-            if (key == name) s.*member = QString::fromUtf8(line.mid(eq + 1));
+            if (key == QLatin1String(name)) s.*member = line.mid(eq + 1).toString();
     }
     return s;
 }
 
-Settings readSettings(const QString& path)
+Settings readSettings(const QString& path, QString* refusal)
 {
+    if (refusal) refusal->clear();
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return Settings();
-    return parseSettings(file.read(kMaxBytes));
+    if (!file.exists()) return Settings();
+    QString why;
+    const Settings s = file.open(QIODevice::ReadOnly) ? parseSettings(file.read(kMaxBytes + 1), &why) : Settings();
+    if (!file.isOpen()) why = QStringLiteral("无法读取（%1）").arg(file.errorString());
+    if (refusal && !why.isEmpty()) *refusal = QStringLiteral("设置文件“%1”%2，其中的设置都未采用。").arg(path, why);
+    return s;
 }
 
-void loadSettings(const QString& programDir)
+QString loadSettings(const QString& programDir)
 {
-    settings() = readSettings(programDir + "Vorlix.ini");
+    QString refusal;
+    settings() = readSettings(programDir + "Vorlix.ini", &refusal);
+    return refusal;
 }

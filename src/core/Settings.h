@@ -17,9 +17,11 @@ QString homeAddress();
 // The settings a file holds, over the defaults: "key=value" lines under [General] (or before any
 // section), in UTF-8. A value is taken exactly as written, from the first "=" to the end of its
 // line: no blank is trimmed, and commas, semicolons, quotes and "=" are part of it. Lines that
-// start with ";" or "#" are comments. Only the first 64 KiB are read.
-Settings parseSettings(const QByteArray& text);
-// The same from a file; a missing file keeps every default.
-Settings readSettings(const QString& path);
-// Reads Vorlix.ini in the given folder into settings().
-void loadSettings(const QString& programDir);
+// start with ";" or "#" are comments. A text over 64 KiB or not in UTF-8 is refused whole, since a
+// key cut short or misread would open nothing: every default stays and `refusal` says why.
+Settings parseSettings(const QByteArray& text, QString* refusal = nullptr);
+// The same from a file, the refusal a sentence naming it (also for a file that cannot be read); a
+// missing file keeps every default.
+Settings readSettings(const QString& path, QString* refusal = nullptr);
+// Reads Vorlix.ini in the given folder into settings(); returns the refusal, or nothing.
+QString loadSettings(const QString& programDir);

@@ -372,7 +372,7 @@ void TfrmMain::myRef()
         const QString width = ADOQuery4->FieldByName("theWidth").AsString();
         bool ok = false;
         const int pixels = width.toInt(&ok);
-        if (!ok) throw EDatabaseError("'" + width + "' is not a valid integer value");
+        if (!ok) throw EDatabaseError::notAnInteger(width);
         DBGrid1->SetColumnWidth(column, pixels);
     }
 

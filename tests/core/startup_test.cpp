@@ -4,8 +4,10 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <csignal>
 #include <sqlcipher/sqlite3.h>
 
 #include "core/Globals.h"
@@ -100,8 +102,22 @@ TEST_F(StartUpDetails, SettingsFileIsReadBeforeTheWindowsAreMade)
 {
     writeIni(programDir(), "[General]\nmyHomeHost=home.test\n");
     startApp();
+    EXPECT_TRUE(prompts.empty()) << promptTexts().join('\n').toStdString();
     EXPECT_EQ(frmLogin->WebBrowser1->LocationURL(), "http://home.test/SoftIndex.html");
     EXPECT_EQ(frmMain->Label4->text(), "软件开发：沃岚软件   http://home.test ");
+}
+
+// A settings file that is refused says so in the error box; the program starts on the defaults.
+TEST_F(StartUpDetails, ARefusedSettingsFileIsReportedAndTheDefaultsServe)
+{
+    writeIni(programDir(), "[General]\nmyHomeHost=home.test\nmyDBPass=\xC3\xDC\xC2\xEB\n");
+    startApp();
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0].kind, ui::Prompt::Error);
+    EXPECT_EQ(prompts[0].text, "设置文件“" + programDir() + "Vorlix.ini”不是UTF-8编码的文本，其中的设置都未采用。");
+    EXPECT_TRUE(frmLogin->isVisible());
+    EXPECT_EQ(frmLogin->WebBrowser1->LocationURL(), "http://www.vorlix.example/SoftIndex.html");
+    EXPECT_EQ(frmMain->DBLookupComboBox1->count(), 4); // the default key opened the database
 }
 
 // A program folder or a database key holding ';' or '"' must still reach the engine whole.
@@ -168,8 +184,10 @@ TEST_F(StartUpDetails, ClosingTheLoginWindowEndsTheProgram)
     for (const char* way : {"button", "close box"}) {
         SCOPED_TRACE(way);
         const int code = runProgramLoop([&] {
-            if (QString(way) == "button") QTest::mouseClick(frmLogin->BitBtn2, Qt::LeftButton);
-            else frmLogin->close();
+            if (QString(way) == "button")
+                QTest::mouseClick(frmLogin->BitBtn2, Qt::LeftButton);
+            else
+                frmLogin->close();
         });
         EXPECT_EQ(code, 0); // the program's own loop ends
         EXPECT_FALSE(frmLogin->isVisible());
@@ -195,7 +213,7 @@ TEST(SettingsFile, ValuesReadAsWritten)
         EXPECT_EQ(s.myGatewayHost, Settings().myGatewayHost);
     }
 
-    const Settings s = parseSettings("\xEF\xBB\xBF; a comment\nmyGatewayHost=before.section\n[Other]\n"
+    const Settings s = parseSettings("\xEF\xBB\xBFmyGatewayHost=before.section\n; a comment\n[Other]\n"
                                      "myDBPass=not-general\n[General]\n# another\n  mySignSuffix=_abcdef\n"
                                      "myHomeHost\nmyDBPass=first\nmyDBPass=last\n");
     EXPECT_EQ(s.myGatewayHost, "before.section");
@@ -203,6 +221,38 @@ TEST(SettingsFile, ValuesReadAsWritten)
     EXPECT_EQ(s.myHomeHost, Settings().myHomeHost); // a line without "=" sets nothing
     EXPECT_EQ(s.myDBPass, "last");
     EXPECT_EQ(readSettings("/nonexistent/Vorlix.ini").myDBPass, "qzk408");
+}
+
+// A text that cannot be read as written is refused whole: a key cut short or misread would only
+// fail later as a wrong database password. A file of exactly 64 KB is still read.
+TEST(SettingsFile, ATextThatCannotBeReadAsWrittenIsRefusedWhole)
+{
+    const QByteArray host = "myHomeHost=home.test\n";
+    const QByteArray utf16("\xFF\xFEm\0y\0D\0B\0P\0a\0s\0s\0=\0k\0\n\0", 24);
+    const struct {
+        const char* what;
+        QByteArray text;
+        const char* why;
+    } kCases[] = {
+        {"a key in GBK, as a Chinese editor saves it", host + "myDBPass=\xC3\xDC\xC2\xEB\n", "不是UTF-8编码的文本"},
+        {"UTF-16, as an editor saves Unicode", utf16, "不是UTF-8编码的文本"},
+        {"over 64 KB", host + QByteArray(64 * 1024 - host.size(), '#') + "\nmyDBPass=k\n", "超过64 KB"},
+        {"64 KB", host + QByteArray(64 * 1024 - host.size(), '#'), ""},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        QString why = "not set";
+        const Settings s = parseSettings(c.text, &why);
+        EXPECT_EQ(why, QString::fromUtf8(c.why));
+        EXPECT_EQ(s.myHomeHost, *c.why ? Settings().myHomeHost : "home.test");
+        EXPECT_EQ(s.myDBPass, Settings().myDBPass);
+    }
+
+    QTemporaryDir dir;
+    writeIni(dir.path() + "/", "myDBPass=\xC3\xDC\xC2\xEB\n");
+    QString refusal;
+    EXPECT_EQ(readSettings(dir.path() + "/Vorlix.ini", &refusal).myDBPass, Settings().myDBPass);
+    EXPECT_EQ(refusal, "设置文件“" + dir.path() + "/Vorlix.ini”不是UTF-8编码的文本，其中的设置都未采用。");
 }
 
 // The settings file the build writes reads back as the defaults.
@@ -247,6 +297,23 @@ TEST_F(ProgramEnd, TheDatabaseFileAloneHoldsTheCardSavedBeforeTheExit)
     q.Open();
     ASSERT_EQ(q.RecordCount(), 1);
     EXPECT_EQ(q.Fields(0).AsString(), QStringLiteral("张三"));
+}
+
+// Asked to end from outside (logging out, kill, Ctrl-C in the terminal that started it), the
+// program leaves its loop as after the exit question, and the database file alone holds everything.
+TEST_F(ProgramEnd, AnEndAskedFromOutsideClosesTheDatabaseToo)
+{
+    startApp();
+    logIn();
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(signal);
+        frmMain->myRef(); // the connection open again, as in a running program
+        ASSERT_TRUE(frmDM->ADOConnection1->Connected());
+        EXPECT_EQ(runProgramLoop([signal] { raise(signal); }), 0);
+        EXPECT_FALSE(frmDM->ADOConnection1->Connected());
+        EXPECT_TRUE(prompts.empty()) << promptTexts().join('\n').toStdString(); // no exit question
+        EXPECT_EQ(filesIn(programDir() + "Data"), QStringList{"db.vdb"});
+    }
 }
 
 TEST_F(ProgramEnd, ClosingTheLoginWindowLeavesNothingBesideTheDatabase)

@@ -14,12 +14,14 @@
 
 namespace {
 
-QStringList filesIn(const QString& folder) {
+QStringList filesIn(const QString& folder)
+{
     return QDir(folder).entryList(QDir::Files, QDir::Name);
 }
 
 // A copy of the test's database alone in a folder of its own.
-QString copyInto(const QString& source, const QString& folder) {
+QString copyInto(const QString& source, const QString& folder)
+{
     QDir().mkpath(folder);
     QFile::remove(folder + "db.vdb");
     EXPECT_TRUE(QFile::copy(source, folder + "db.vdb"));
@@ -30,9 +32,35 @@ QString copyInto(const QString& source, const QString& folder) {
 const auto kWritable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
 const auto kReadOnlyFolder = QFile::ReadOwner | QFile::ExeOwner;
 
+// Another program saves a row in WAL mode and is killed with the file open (the WAL and its index
+// stay), or closes it last without folding it back (the file stays in WAL mode, alone).
+void leaveInWalMode(const QString& path, bool killed)
+{
+    auto save = [&] {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_key(db, "qzk408", 6);
+        sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        const int rc = sqlite3_exec(db, "INSERT INTO D_Type (theName) VALUES ('留下')", nullptr, nullptr, nullptr);
+        return std::make_pair(db, rc);
+    };
+    if (!killed) {
+        const auto [db, rc] = save();
+        EXPECT_EQ(rc, SQLITE_OK);
+        sqlite3_close(db);
+        return;
+    }
+    const pid_t child = fork();
+    if (child == 0) _exit(save().second == SQLITE_OK ? 0 : 1); // ends without closing, as if killed
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_EQ(status, 0);
+}
+
 } // namespace
 
-TEST(ConnectionText, OnlyTheFileAndThePasswordBind) {
+TEST(ConnectionText, OnlyTheFileAndThePasswordBind)
+{
     const QString text = connectionText(QStringLiteral("/opt/名片 管理/Data/db.vdb"), QStringLiteral("a;b\"\"c"));
     EXPECT_EQ(TADOConnection::pairValue(text, "Data Source"), QStringLiteral("/opt/名片 管理/Data/db.vdb"));
     EXPECT_EQ(TADOConnection::pairValue(text, "Jet OLEDB:Database Password"), "a;b\"c");
@@ -48,7 +76,8 @@ TEST(ConnectionText, OnlyTheFileAndThePasswordBind) {
 
 class ConnectionTest : public EngineTest {};
 
-TEST_F(ConnectionTest, OpensOnTheFirstStatementAndStaysOpen) {
+TEST_F(ConnectionTest, OpensOnTheFirstStatementAndStaysOpen)
+{
     // A folder with blanks and Chinese characters, as a user's program folder may be.
     const QString folder = programDir() + QStringLiteral("名片 管理/Data/");
     QDir().mkpath(folder);
@@ -61,7 +90,8 @@ TEST_F(ConnectionTest, OpensOnTheFirstStatementAndStaysOpen) {
     EXPECT_TRUE(connection.Connected());
 }
 
-TEST_F(ConnectionTest, AFileThatCannotBeOpenedFailsNamingItCreatesNothingAndIsTriedAgain) {
+TEST_F(ConnectionTest, AFileThatCannotBeOpenedFailsNamingItCreatesNothingAndIsTriedAgain)
+{
     const QString folder = programDir() + "Other/";
     QDir().mkpath(folder);
     const QString path = folder + "db.vdb";
@@ -72,9 +102,7 @@ TEST_F(ConnectionTest, AFileThatCannotBeOpenedFailsNamingItCreatesNothingAndIsTr
         QString reason;
     } kCases[] = {
         {"missing file", [] {}, "qzk408", QStringLiteral("文件不存在。")},
-        {"wrong password",
-         [&] { QFile::copy(dbPath(), path); },
-         "wrong",
+        {"wrong password", [&] { QFile::copy(dbPath(), path); }, "wrong",
          QStringLiteral("密码错误或不是数据库文件。（file is encrypted or is not a database）")},
         {"no database",
          [&] {
@@ -111,7 +139,8 @@ TEST_F(ConnectionTest, AFileThatCannotBeOpenedFailsNamingItCreatesNothingAndIsTr
     }
 }
 
-TEST_F(ConnectionTest, TwoConnectionsShareOneFile) {
+TEST_F(ConnectionTest, TwoConnectionsShareOneFile)
+{
     TADOConnection other("ADOConnection2");
     other.ConnectionString = connectionText(dbPath());
     TADOQuery second("ADOQuery2");
@@ -136,7 +165,8 @@ TEST_F(ConnectionTest, TwoConnectionsShareOneFile) {
 
 // The file at rest holds every committed change: while connections run the WAL sits beside it,
 // and the last one to close folds it back and leaves the file in rollback mode.
-TEST_F(ConnectionTest, TheFileAloneHoldsEveryChangeOnceTheLastConnectionIsClosed) {
+TEST_F(ConnectionTest, TheFileAloneHoldsEveryChangeOnceTheLastConnectionIsClosed)
+{
     const QString folder = programDir() + "Data/";
     execute("INSERT INTO D_Type (theName) VALUES (?)", {"先"});
     EXPECT_EQ(open("PRAGMA journal_mode"), "wal");
@@ -168,7 +198,8 @@ TEST_F(ConnectionTest, TheFileAloneHoldsEveryChangeOnceTheLastConnectionIsClosed
 // A file that may not be written, or whose folder may not be, opens for reading: the lists work,
 // every write fails with a clear message, and no side file is made that a later start would trip on.
 // The write bits decide, so a file marked read-only stays so also for a user the system lets write.
-TEST_F(ConnectionTest, AReadOnlyFileOpensForReadingAndLeavesNothingBehind) {
+TEST_F(ConnectionTest, AReadOnlyFileOpensForReadingAndLeavesNothingBehind)
+{
     const struct {
         const char* what;
         QFile::Permissions file, folder;
@@ -211,9 +242,62 @@ TEST_F(ConnectionTest, AReadOnlyFileOpensForReadingAndLeavesNothingBehind) {
     }
 }
 
+// A file left in WAL mode: a read-only start reads the WAL that lies beside it, and where the WAL or
+// its index is missing refuses with a clear message instead of making them: made by a read-only
+// start, with the file's read-only mode, they would block every later start. A writable start then
+// reads every saved row and folds the WAL back.
+TEST_F(ConnectionTest, AReadOnlyStartOnAFileLeftInWalModeMakesNoSideFile)
+{
+    const QString refused = QStringLiteral("无法打开数据库文件“%1”：数据库文件的日志还没有写回文件（上次可能没有正常"
+                                           "退出），只读时无法打开；请在数据库文件可以写入时启动一次程序。（%2）");
+    const struct {
+        const char* what;
+        bool killed;
+        const char* removed;
+        const char* engineText; // empty: the read-only start reads the saved row
+    } kCases[] = {
+        {"killed with the file open", true, nullptr, ""},
+        {"closed last by another program", false, nullptr, "unable to open database file"},
+        {"killed, the WAL index removed by hand", true, "db.vdb-shm", "unable to open database file"},
+    };
+    const QString folder = programDir() + "Left/";
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        QDir(folder).removeRecursively();
+        const QString path = copyInto(dbPath(), folder);
+        leaveInWalMode(path, c.killed);
+        if (c.removed) QFile::remove(folder + c.removed);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+        const QStringList before = filesIn(folder);
+
+        TADOConnection db("ADOConnection1");
+        db.ConnectionString = connectionText(path);
+        TADOQuery q("ADOQuery1");
+        q.Connection = &db;
+        q.setSQL("SELECT COUNT(*) FROM D_Type WHERE theName = '留下'");
+        const QString error = errorOf([&] { q.Open(); });
+        if (*c.engineText) {
+            EXPECT_EQ(error, refused.arg(path, c.engineText));
+        } else {
+            EXPECT_EQ(error, "");
+            EXPECT_EQ(rows(q), "1");
+        }
+        db.Close();
+        EXPECT_EQ(filesIn(folder), before);
+
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        q.Open();
+        EXPECT_EQ(rows(q), "1");
+        db.Close();
+        EXPECT_EQ(filesIn(folder), QStringList{"db.vdb"});
+    }
+}
+
 // The same for a user the system does not let write: a file of another user, as the tests run as
-// root, is tried under the "nobody" account in a child process.
-TEST_F(ConnectionTest, AFileOfAnotherUserOpensForReading) {
+// root, is tried under the "nobody" account in a child process, at rest and while the owner's
+// program has it open (its WAL index then belongs to the owner and may not be written either).
+TEST_F(ConnectionTest, AFileOfAnotherUserOpensForReading)
+{
     const passwd* nobody = getpwnam("nobody");
     if (geteuid() != 0 || !nobody) GTEST_SKIP() << "needs root and a nobody account";
     const QString folder = programDir() + "Shared/";
@@ -221,33 +305,65 @@ TEST_F(ConnectionTest, AFileOfAnotherUserOpensForReading) {
     const auto everyoneReads = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
     QFile::setPermissions(path, everyoneReads);
     for (const QString& dir : {programDir(), folder})
-        QFile::setPermissions(dir, kWritable | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
-                                       QFile::ExeOther | QFile::WriteOther); // the folder is writable by all
-    const pid_t child = fork();
-    if (child == 0) {
-        if (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) _exit(10);
-        TADOConnection db("ADOConnection1");
-        db.ConnectionString = connectionText(path);
-        TADOQuery q("ADOQuery1");
-        q.Connection = &db;
-        q.setSQL("select count(*) from D_Sex");
-        if (!errorOf([&] { q.Open(); }).isEmpty() || q.Fields(0).AsString() != "2") _exit(11);
-        if (!db.ReadOnly()) _exit(12);
-        q.setSQL("INSERT INTO D_Type (theName) VALUES ('新')");
-        if (!errorOf([&] { q.ExecSQL(); }).startsWith(QStringLiteral("数据库文件是只读的"))) _exit(13);
-        db.Close();
-        _exit(0);
+        QFile::setPermissions(dir, kWritable | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther |
+                                       QFile::WriteOther); // the folder is writable by all
+    for (const bool ownerRuns : {false, true}) {
+        SCOPED_TRACE(ownerRuns ? "while the owner's program has it open" : "at rest");
+        // The owner's program saves a card and keeps the file open until the reader is done.
+        int ready[2], done[2];
+        ASSERT_EQ(pipe(ready), 0);
+        ASSERT_EQ(pipe(done), 0);
+        const pid_t owner = ownerRuns ? fork() : -1;
+        if (owner == 0) {
+            TADOConnection db("ADOConnection1");
+            db.ConnectionString = connectionText(path);
+            TADOQuery q("ADOQuery1");
+            q.Connection = &db;
+            q.setSQL("INSERT INTO D_Type (theName) VALUES ('在用')");
+            if (!errorOf([&] { q.ExecSQL(); }).isEmpty()) _exit(1);
+            char byte = 1;
+            if (write(ready[1], &byte, 1) != 1 || read(done[0], &byte, 1) != 1) _exit(2);
+            db.Close();
+            _exit(0);
+        }
+        char byte = 0;
+        if (ownerRuns) {
+            ASSERT_EQ(read(ready[0], &byte, 1), 1);
+        }
+        const pid_t child = fork();
+        if (child == 0) {
+            if (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) _exit(10);
+            TADOConnection db("ADOConnection1");
+            db.ConnectionString = connectionText(path);
+            TADOQuery q("ADOQuery1");
+            q.Connection = &db;
+            q.setSQL("select count(*) from D_Type where theName = '在用'");
+            if (!errorOf([&] { q.Open(); }).isEmpty() || q.Fields(0).AsString() != (ownerRuns ? "1" : "0")) _exit(11);
+            if (!db.ReadOnly()) _exit(12);
+            q.setSQL("INSERT INTO D_Type (theName) VALUES ('新')");
+            if (!errorOf([&] { q.ExecSQL(); }).startsWith(QStringLiteral("数据库文件是只读的"))) _exit(13);
+            db.Close();
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        if (ownerRuns) {
+            ASSERT_EQ(write(done[1], &byte, 1), 1);
+            ASSERT_EQ(waitpid(owner, &status, 0), owner);
+            EXPECT_EQ(status, 0);
+        }
+        for (const int fd : {ready[0], ready[1], done[0], done[1]})
+            close(fd);
+        EXPECT_EQ(filesIn(folder), QStringList{"db.vdb"});
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(filesIn(folder), QStringList{"db.vdb"});
 }
 
 // A program killed while saving cards, each its own commit: every card it saved is there when the
 // file is next opened, and the file is whole. Three kills in a row, each at another point.
-TEST_F(ConnectionTest, AProgramKilledWhileSavingCardsLosesNoSavedCard) {
+TEST_F(ConnectionTest, AProgramKilledWhileSavingCardsLosesNoSavedCard)
+{
     const QString log = programDir() + "saved.txt";
     for (const int saved : {20, 150, 400}) {
         SCOPED_TRACE(saved);
@@ -283,7 +399,8 @@ TEST_F(ConnectionTest, AProgramKilledWhileSavingCardsLosesNoSavedCard) {
         const QList<QByteArray> lines = file.readAll().split('\n'); // the last one may be cut short
         ASSERT_GE(lines.size() - 1, saved);
         std::set<qint64> stored;
-        for (const QString& id : open("SELECT ID FROM D_B").split('|')) stored.insert(id.toLongLong());
+        for (const QString& id : open("SELECT ID FROM D_B").split('|'))
+            stored.insert(id.toLongLong());
         for (qsizetype i = 0; i + 1 < lines.size(); ++i)
             EXPECT_TRUE(stored.count(lines[i].toLongLong())) << lines[i].constData();
         EXPECT_EQ(open("PRAGMA integrity_check"), "ok");
@@ -293,7 +410,8 @@ TEST_F(ConnectionTest, AProgramKilledWhileSavingCardsLosesNoSavedCard) {
 }
 
 // The engine's commonest failures reach the user as a Chinese sentence, then the engine's text.
-TEST_F(ConnectionTest, CommonEngineFailuresReadAsChineseFollowedByTheEnginesText) {
+TEST_F(ConnectionTest, CommonEngineFailuresReadAsChineseFollowedByTheEnginesText)
+{
     execute("INSERT INTO D_Type (theName) VALUES ('a')");
 
     // Another program holds the file for writing longer than this connection waits.
@@ -315,14 +433,16 @@ TEST_F(ConnectionTest, CommonEngineFailuresReadAsChineseFollowedByTheEnginesText
     EXPECT_EQ(open("SELECT COUNT(*) FROM D_Type"), types);
 }
 
-TEST(EngineMessages, EachCommonCodeHasItsSentence) {
+TEST(EngineMessages, EachCommonCodeHasItsSentence)
+{
     const struct {
         int code;
         const char* text;
         const char* message;
     } kCases[] = {
         {SQLITE_BUSY, "database is locked", "数据库文件正被其他程序使用，请稍后再试。（database is locked）"},
-        {SQLITE_LOCKED, "database table is locked", "数据库文件正被其他程序使用，请稍后再试。（database table is locked）"},
+        {SQLITE_LOCKED, "database table is locked",
+         "数据库文件正被其他程序使用，请稍后再试。（database table is locked）"},
         {SQLITE_FULL, "database or disk is full", "磁盘已满，数据库无法写入。（database or disk is full）"},
         {SQLITE_NOTADB, "file is not a database", "密码错误或不是数据库文件。（file is not a database）"},
         {SQLITE_CORRUPT, "database disk image is malformed", "数据库文件已损坏。（database disk image is malformed）"},

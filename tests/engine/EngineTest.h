@@ -8,12 +8,14 @@
 
 #include <ostream>
 
-inline void PrintTo(const QString& text, std::ostream* os) {
+inline void PrintTo(const QString& text, std::ostream* os)
+{
     *os << '"' << text.toStdString() << '"';
 }
 
 // A connection to the test's prepared database, as the data module configures it.
-inline QString connectionText(const QString& dataSource, const QString& password = QStringLiteral("qzk408")) {
+inline QString connectionText(const QString& dataSource, const QString& password = QStringLiteral("qzk408"))
+{
     return QStringLiteral("provider=Microsoft.Jet.OLEDB.4.0;user ID=Admin;Data Source=") + dataSource +
            QStringLiteral(";Mode=Share Deny None;Extended Properties=\"\";Jet OLEDB:System database=\"\";"
                           "Jet OLEDB:Registry Path=\"\";Jet OLEDB:Database Password=\"") +
@@ -27,27 +29,31 @@ inline QString connectionText(const QString& dataSource, const QString& password
 
 class EngineTest : public VorlixTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         VorlixTest::SetUp();
         connection.ConnectionString = connectionText(dbPath());
         query.Connection = &connection;
     }
 
     // Runs a statement that returns rows; the rows as "a,b|c,d" in their present order.
-    QString open(const QString& sql, const QVariantList& params = {}) {
+    QString open(const QString& sql, const QVariantList& params = {})
+    {
         query.setSQL(sql);
         query.Parameters = params;
         query.Open();
         return rows(query);
     }
-    void execute(const QString& sql, const QVariantList& params = {}) {
+    void execute(const QString& sql, const QVariantList& params = {})
+    {
         TADOQuery q("ExecQuery");
         q.Connection = &connection;
         q.setSQL(sql);
         q.Parameters = params;
         q.ExecSQL();
     }
-    static QString rows(TADOQuery& q) {
+    static QString rows(TADOQuery& q)
+    {
         QStringList out;
         for (q.First(); !q.Eof(); q.Next()) {
             QStringList cells;
@@ -63,7 +69,8 @@ protected:
 };
 
 // The message of the EDatabaseError that f throws; empty when it throws none.
-template <typename F> QString errorOf(F&& f) {
+template <typename F> QString errorOf(F&& f)
+{
     try {
         f();
     } catch (const EDatabaseError& e) {

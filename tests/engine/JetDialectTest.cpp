@@ -2,7 +2,8 @@
 
 #include "platform/db/TADOQuery.h"
 
-TEST(JetDialect, TranslatesTheFormsTheWindowsWrite) {
+TEST(JetDialect, TranslatesTheFormsTheWindowsWrite)
+{
     const struct {
         const char* jet;
         const char* sqlite;
@@ -52,7 +53,8 @@ TEST(JetDialect, TranslatesTheFormsTheWindowsWrite) {
         EXPECT_EQ(translateJet(QString::fromUtf8(c.jet)), QString::fromUtf8(c.sqlite)) << c.jet;
 }
 
-TEST(JetDialect, StoredNamesAreQuotedWhole) {
+TEST(JetDialect, StoredNamesAreQuotedWhole)
+{
     const struct {
         const char* name;
         const char* quoted;

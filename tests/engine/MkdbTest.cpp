@@ -9,11 +9,13 @@
 namespace {
 
 // The tool sits beside the test programs in the build tree.
-QString mkdb() {
+QString mkdb()
+{
     return QFileInfo(QStringLiteral(VORLIX_TEST_DB)).absolutePath() + QStringLiteral("/../tools/vorlix-mkdb");
 }
 
-int run(const QString& program, const QStringList& args, const QByteArray& input = {}, QByteArray* output = nullptr) {
+int run(const QString& program, const QStringList& args, const QByteArray& input = {}, QByteArray* output = nullptr)
+{
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, args);
@@ -26,7 +28,8 @@ int run(const QString& program, const QStringList& args, const QByteArray& input
 
 class MkdbTest : public EngineTest {};
 
-TEST_F(MkdbTest, WritesAnEncryptedDatabaseThatTheShellReadsOnlyWithTheKey) {
+TEST_F(MkdbTest, WritesAnEncryptedDatabaseThatTheShellReadsOnlyWithTheKey)
+{
     const QString path = programDir() + "New/db.vdb";
     QDir().mkpath(programDir() + "New");
     ASSERT_EQ(run(mkdb(), {path}), 0);
@@ -51,7 +54,8 @@ TEST_F(MkdbTest, WritesAnEncryptedDatabaseThatTheShellReadsOnlyWithTheKey) {
 
 // The tool takes the key from the settings file exactly as the program reads it, and leaves the
 // file in rollback mode, as the program does.
-TEST_F(MkdbTest, KeyFromTheSettingsAsWrittenAndTheFileAtRestInRollbackMode) {
+TEST_F(MkdbTest, KeyFromTheSettingsAsWrittenAndTheFileAtRestInRollbackMode)
+{
     const QString key = QStringLiteral(" k,e;y=\"钥\" ");
     QDir().mkpath(programDir() + "New");
     QFile ini(programDir() + "New/settings.ini");
@@ -68,7 +72,8 @@ TEST_F(MkdbTest, KeyFromTheSettingsAsWrittenAndTheFileAtRestInRollbackMode) {
     EXPECT_EQ(open("PRAGMA journal_mode"), "delete");
 }
 
-TEST_F(MkdbTest, NeverOverwritesAndLeavesNothingWhenItCannotWrite) {
+TEST_F(MkdbTest, NeverOverwritesAndLeavesNothingWhenItCannotWrite)
+{
     execute("INSERT INTO D_Type (theName) VALUES ('已有的库')");
     connection.Close(); // the last connection writes everything into the file
     const auto bytes = [&] {
@@ -82,6 +87,17 @@ TEST_F(MkdbTest, NeverOverwritesAndLeavesNothingWhenItCannotWrite) {
 
     EXPECT_NE(run(mkdb(), {programDir() + "Nowhere/db.vdb"}), 0);
     EXPECT_FALSE(QFileInfo::exists(programDir() + "Nowhere"));
+
+    // A settings file the program would refuse gives no file under the default key.
+    QDir().mkpath(programDir() + "New");
+    QFile ini(programDir() + "New/settings.ini");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("myDBPass=\xC3\xDC\xC2\xEB\n");
+    ini.close();
+    QByteArray out;
+    EXPECT_NE(run(mkdb(), {programDir() + "New/db.vdb", ini.fileName()}, {}, &out), 0);
+    EXPECT_TRUE(QString::fromLocal8Bit(out).contains("不是UTF-8编码的文本")) << out.constData();
+    EXPECT_EQ(QDir(programDir() + "New").entryList(QDir::Files), QStringList{"settings.ini"});
 }
 
 } // namespace

@@ -6,7 +6,8 @@ namespace {
 
 class QueryTest : public EngineTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         EngineTest::SetUp();
         execute("DELETE FROM D_Type");
         const char* cards[][5] = {
@@ -31,7 +32,8 @@ protected:
     }
 };
 
-TEST_F(QueryTest, AcceptsEveryStatementFormTheWindowsRun) {
+TEST_F(QueryTest, AcceptsEveryStatementFormTheWindowsRun)
+{
     const struct {
         const char* sql;
         QVariantList params;
@@ -77,7 +79,8 @@ TEST_F(QueryTest, AcceptsEveryStatementFormTheWindowsRun) {
     }
 }
 
-TEST_F(QueryTest, ChangesRowsWithInsertUpdateAndDelete) {
+TEST_F(QueryTest, ChangesRowsWithInsertUpdateAndDelete)
+{
     const struct {
         const char* sql;
         QVariantList params;
@@ -110,7 +113,8 @@ TEST_F(QueryTest, ChangesRowsWithInsertUpdateAndDelete) {
     }
 }
 
-TEST_F(QueryTest, KeysGrowWithEveryInsertAlsoAfterRemovals) {
+TEST_F(QueryTest, KeysGrowWithEveryInsertAlsoAfterRemovals)
+{
     execute("INSERT INTO D_Type (theName) VALUES ('a')");
     execute("INSERT INTO D_Type (theName) VALUES ('b')");
     const int second = open("SELECT TOP 1 ID FROM D_Type ORDER BY ID DESC").toInt();
@@ -119,7 +123,8 @@ TEST_F(QueryTest, KeysGrowWithEveryInsertAlsoAfterRemovals) {
     EXPECT_GT(open("SELECT TOP 1 ID FROM D_Type ORDER BY ID DESC").toInt(), second);
 }
 
-TEST_F(QueryTest, ValuesArePassedAsData) {
+TEST_F(QueryTest, ValuesArePassedAsData)
+{
     const char* kValues[] = {
         "O'Brien",
         "''",
@@ -154,7 +159,8 @@ TEST_F(QueryTest, ValuesArePassedAsData) {
     EXPECT_EQ(open("SELECT COUNT(*) FROM D_B WHERE BName = ?", {"%"}), "0");
 }
 
-TEST_F(QueryTest, ParametersOfEveryKindAndTheirCount) {
+TEST_F(QueryTest, ParametersOfEveryKindAndTheirCount)
+{
     open("SELECT typeof(?), typeof(?), typeof(?), typeof(?), typeof(?), typeof(?), typeof(?), ?, ?, ?, ?",
          {QVariant(), 7, qlonglong(1) << 40, 2.5, true, "文字", QByteArray("\0\1", 2), false, 1.25, "", qlonglong(-3)});
     EXPECT_EQ(rows(query), "null,integer,integer,real,integer,text,blob,0,1.25,,-3");
@@ -173,7 +179,8 @@ TEST_F(QueryTest, ParametersOfEveryKindAndTheirCount) {
     EXPECT_EQ(open("SELECT COUNT(*) FROM D_B WHERE BName = ''"), "0");
 }
 
-TEST_F(QueryTest, NavigatesLikeADataSet) {
+TEST_F(QueryTest, NavigatesLikeADataSet)
+{
     query.setSQL("SELECT ID FROM D_B WHERE theDel = '否' ORDER BY ID"); // 1, 2, 4
     query.Open();
     const struct {
@@ -204,7 +211,8 @@ TEST_F(QueryTest, NavigatesLikeADataSet) {
     EXPECT_EQ(query.RecordCount(), 3);
 }
 
-TEST_F(QueryTest, AnEmptyResultIsAtBothEnds) {
+TEST_F(QueryTest, AnEmptyResultIsAtBothEnds)
+{
     open("SELECT BName AS 姓名 FROM D_B WHERE ID = ?", {99});
     EXPECT_EQ(query.RecordCount(), 0);
     EXPECT_TRUE(query.IsEmpty());
@@ -220,7 +228,8 @@ TEST_F(QueryTest, AnEmptyResultIsAtBothEnds) {
     EXPECT_EQ(query.fieldNames(), QStringList{QStringLiteral("姓名")});
 }
 
-TEST_F(QueryTest, ReadsFieldsByNameAndAsTheirKinds) {
+TEST_F(QueryTest, ReadsFieldsByNameAndAsTheirKinds)
+{
     open("SELECT ID AS 序号, BName AS 姓名, NULL AS 空, 2.5 AS 实数, 'abc' AS 文字, '42' AS 数字, theDel, "
          "1 = 1 AS 真, 'True' AS 真字 FROM D_B WHERE ID = 2");
     EXPECT_EQ(query.fieldNames(), QStringList({"序号", "姓名", "空", "实数", "文字", "数字", "theDel", "真", "真字"}));
@@ -237,16 +246,28 @@ TEST_F(QueryTest, ReadsFieldsByNameAndAsTheirKinds) {
     EXPECT_EQ(query.FieldByName("数字").AsInteger(), 42);
     EXPECT_TRUE(query.FieldByName("真").AsBoolean());
     EXPECT_TRUE(query.FieldByName("真字").AsBoolean());
-    EXPECT_EQ(errorOf([&] { query.FieldByName("文字").AsInteger(); }), "'abc' is not a valid integer value");
+    EXPECT_EQ(errorOf([&] { query.FieldByName("文字").AsInteger(); }),
+              QStringLiteral("“abc”不是有效的整数。（'abc' is not a valid integer value）"));
+    EXPECT_EQ(errorOf([&] { query.FieldByName("文字").AsBoolean(); }),
+              QStringLiteral("“abc”不是有效的逻辑值。（'abc' is not a valid boolean value）"));
 
     // Integers and reals beyond int are refused, never wrapped or converted out of range.
     const struct {
         const char* value;
         const char* integer; // empty: refused
     } kNumbers[] = {
-        {"2147483647", "2147483647"}, {"-2147483648", "-2147483648"}, {"2147483648", ""}, {"-2147483649", ""},
-        {"9223372036854775807", ""},  {"2.5", "3"},                   {"-2.5", "-3"},    {"2147483647.4", "2147483647"},
-        {"2147483647.5", ""},          {"1e300", ""},                  {"-1e300", ""},    {"9e999", ""},
+        {"2147483647", "2147483647"},
+        {"-2147483648", "-2147483648"},
+        {"2147483648", ""},
+        {"-2147483649", ""},
+        {"9223372036854775807", ""},
+        {"2.5", "3"},
+        {"-2.5", "-3"},
+        {"2147483647.4", "2147483647"},
+        {"2147483647.5", ""},
+        {"1e300", ""},
+        {"-1e300", ""},
+        {"9e999", ""},
     };
     for (const auto& n : kNumbers) {
         SCOPED_TRACE(n.value);
@@ -257,7 +278,7 @@ TEST_F(QueryTest, ReadsFieldsByNameAndAsTheirKinds) {
             EXPECT_EQ(error, "");
             EXPECT_EQ(got, n.integer);
         } else {
-            EXPECT_TRUE(error.endsWith("is not a valid integer value")) << error.toStdString();
+            EXPECT_TRUE(error.contains(QStringLiteral("不是有效的整数。（"))) << error.toStdString();
         }
     }
     EXPECT_EQ(errorOf([&] { query.FieldByName("Name"); }), "ADOQuery1: Field 'Name' not found");
@@ -270,7 +291,8 @@ TEST_F(QueryTest, ReadsFieldsByNameAndAsTheirKinds) {
     EXPECT_EQ(errorOf([&] { list.FieldByName("姓名"); }), QStringLiteral("ADOQuery2: Field '姓名' not found"));
 }
 
-TEST_F(QueryTest, AClosedQueryRefusesNavigation) {
+TEST_F(QueryTest, AClosedQueryRefusesNavigation)
+{
     const QString closed = "ADOQuery1: Cannot perform this operation on a closed dataset";
     const std::function<void()> kOperations[] = {
         [&] { query.RecordCount(); }, [&] { query.RecNo(); },           [&] { query.First(); },
@@ -289,7 +311,8 @@ TEST_F(QueryTest, AClosedQueryRefusesNavigation) {
     EXPECT_TRUE(query.Eof());
 }
 
-TEST_F(QueryTest, AFailingStatementCarriesTheEnginesMessageAndLeavesTheQueryClosed) {
+TEST_F(QueryTest, AFailingStatementCarriesTheEnginesMessageAndLeavesTheQueryClosed)
+{
     open("SELECT ID FROM D_B");
     QSignalSpy closed(&query, &TADOQuery::afterClose);
     const struct {
@@ -317,7 +340,8 @@ TEST_F(QueryTest, AFailingStatementCarriesTheEnginesMessageAndLeavesTheQueryClos
 
 // The engine reads a statement only up to a NUL: a text holding one is refused whole, so nothing
 // after the NUL is silently dropped, a second statement included.
-TEST_F(QueryTest, AStatementHoldingANulIsRefused) {
+TEST_F(QueryTest, AStatementHoldingANulIsRefused)
+{
     const QString nul = QString(QChar(0));
     const QString refused = QStringLiteral("ADOQuery1: 语句中含有NUL字符，不能执行。");
     for (const QString& sql : {"SELECT ID FROM D_B" + nul + " WHERE ID = 1",
@@ -332,8 +356,10 @@ TEST_F(QueryTest, AStatementHoldingANulIsRefused) {
 
 // Stored names enter a statement quoted: a heading with a blank, a quote or statement text in it
 // names its column and changes nothing else, and a name that is no column fails.
-TEST_F(QueryTest, QuotedStoredNamesNameColumnsAndNothingElse) {
-    const char* kHeadings[] = {"姓名", "单位 名称", "O'Brien \"号\"", "a`b", "x FROM D_B; DELETE FROM D_B --", "select"};
+TEST_F(QueryTest, QuotedStoredNamesNameColumnsAndNothingElse)
+{
+    const char* kHeadings[] = {"姓名",  "单位 名称", "O'Brien \"号\"", "a`b", "x FROM D_B; DELETE FROM D_B --",
+                               "select"};
     for (const char* h : kHeadings) {
         SCOPED_TRACE(h);
         const QString heading = QString::fromUtf8(h);
@@ -346,7 +372,8 @@ TEST_F(QueryTest, QuotedStoredNamesNameColumnsAndNothingElse) {
               QStringLiteral("数据库操作失败。（no such column: NoColumn）"));
 }
 
-TEST_F(QueryTest, SortsTheLoadedRowsInMemory) {
+TEST_F(QueryTest, SortsTheLoadedRowsInMemory)
+{
     execute("DELETE FROM D_B");
     const char* names[] = {"b", "张", "B", "a", "b", "10"};
     for (const char* n : names)
@@ -388,7 +415,8 @@ TEST_F(QueryTest, SortsTheLoadedRowsInMemory) {
     EXPECT_EQ(rows(query), statementOrder);
 }
 
-TEST_F(QueryTest, SortKeepsTheCursorOnItsRecordAndTellsTheViews) {
+TEST_F(QueryTest, SortKeepsTheCursorOnItsRecordAndTellsTheViews)
+{
     open("SELECT ID, BName FROM D_B ORDER BY ID"); // 1 张三, 2 李四, 3 王五, 4 张三丰
     query.setRecNo(2);
     QSignalSpy sorted(&query, &TADOQuery::afterSort);
@@ -401,7 +429,8 @@ TEST_F(QueryTest, SortKeepsTheCursorOnItsRecordAndTellsTheViews) {
     EXPECT_EQ(sorted.count(), 2);
 }
 
-TEST_F(QueryTest, SignalsLetViewsFollow) {
+TEST_F(QueryTest, SignalsLetViewsFollow)
+{
     QSignalSpy opened(&query, &TADOQuery::afterOpen);
     QSignalSpy closed(&query, &TADOQuery::afterClose);
     QSignalSpy scrolled(&query, &TADOQuery::afterScroll);

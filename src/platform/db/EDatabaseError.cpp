@@ -45,3 +45,13 @@ EDatabaseError EDatabaseError::fromEngine(int code, const QString& engineText)
 {
     return EDatabaseError(engineMessage(code, engineText));
 }
+
+EDatabaseError EDatabaseError::notAnInteger(const QString& text)
+{
+    return EDatabaseError(QStringLiteral("“%1”不是有效的整数。（'%1' is not a valid integer value）").arg(text));
+}
+
+EDatabaseError EDatabaseError::notABoolean(const QString& text)
+{
+    return EDatabaseError(QStringLiteral("“%1”不是有效的逻辑值。（'%1' is not a valid boolean value）").arg(text));
+}

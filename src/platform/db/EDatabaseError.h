@@ -12,4 +12,8 @@ public:
     static EDatabaseError fromEngine(int code, const QString& engineText);
     // Its message, for a text that names more (the file that cannot be opened).
     static QString engineMessage(int code, const QString& engineText);
+    // A value read as an integer or a Boolean that is none: a Chinese sentence, then the text the
+    // original platform gave.
+    static EDatabaseError notAnInteger(const QString& text);
+    static EDatabaseError notABoolean(const QString& text);
 };

@@ -16,14 +16,17 @@ struct Token {
     int end;
 };
 
-bool isWordStart(QChar c) {
+bool isWordStart(QChar c)
+{
     return c.isLetter() || c == QLatin1Char('_') || c.unicode() >= 0x80;
 }
-bool isWordChar(QChar c) {
+bool isWordChar(QChar c)
+{
     return isWordStart(c) || c.isDigit() || c == QLatin1Char('$');
 }
 
-std::vector<Token> tokenize(const QString& s) {
+std::vector<Token> tokenize(const QString& s)
+{
     std::vector<Token> tokens;
     const int n = s.size();
     int i = 0;
@@ -105,7 +108,8 @@ std::vector<Token> tokenize(const QString& s) {
 
 } // namespace
 
-QString translateJet(const QString& jet) {
+QString translateJet(const QString& jet)
+{
     const std::vector<Token> tokens = tokenize(jet);
     const int count = int(tokens.size());
     auto text = [&](int t) { return QStringView(jet).mid(tokens[t].begin, tokens[t].end - tokens[t].begin); };
@@ -204,7 +208,8 @@ QString translateJet(const QString& jet) {
     return out;
 }
 
-QString quotedName(const QString& name) {
+QString quotedName(const QString& name)
+{
     // Backquotes, not double quotes: a double-quoted name that matches no column would silently
     // become a text instead of failing.
     QString quoted = name;

@@ -2,14 +2,17 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 #include <sqlcipher/sqlite3.h>
+#include <unistd.h>
 
 #include "platform/db/EDatabaseError.h"
 
 namespace {
 
 // Characters, not bytes, as the Jet function counts them: Mid(text, start[, length]), start from 1.
-void midFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
+void midFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
+{
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
         sqlite3_result_null(context);
         return;
@@ -36,14 +39,16 @@ void midFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
     sqlite3_result_text(context, reinterpret_cast<const char*>(text) + from, to - from, SQLITE_TRANSIENT);
 }
 
-QString openFailure(const QString& path, const QString& reason) {
+QString openFailure(const QString& path, const QString& reason)
+{
     return QStringLiteral("无法打开数据库文件“%1”：%2").arg(path, reason);
 }
 
 // A file with no write permission bit is read-only also for a user whom the system would let
 // write anyway, as a file's read-only mark is elsewhere. The folder counts too: the journal and
 // the WAL files are made beside the database.
-bool writable(const QString& path) {
+bool writable(const QString& path)
+{
     const QFileInfo file(path);
     const QFileInfo folder(file.absolutePath());
     const auto writeBits = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
@@ -51,21 +56,61 @@ bool writable(const QString& path) {
            (folder.permissions() & writeBits);
 }
 
-void exec(sqlite3* db, const char* sql) {
+void exec(sqlite3* db, const char* sql)
+{
     sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+}
+
+// A read-only connection makes no file. Of a file left in WAL mode the engine would make the WAL and
+// its index when they are missing, with the database file's read-only mode, and every later start
+// would trip on them. Through this file system a missing WAL fails to open instead; the index is
+// opened read-only whenever it cannot be written (missing, or another user's), which never makes it.
+sqlite3_vfs* g_engineVfs = nullptr;
+
+int openExistingWal(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags)
+{
+    if ((flags & SQLITE_OPEN_WAL) && name && ::access(name, F_OK) != 0) {
+        file->pMethods = nullptr;
+        return SQLITE_CANTOPEN;
+    }
+    return g_engineVfs->xOpen(g_engineVfs, name, file, flags, outFlags);
+}
+
+const char* readOnlyVfs()
+{
+    static sqlite3_vfs vfs = [] {
+        g_engineVfs = sqlite3_vfs_find(nullptr);
+        sqlite3_vfs own = *g_engineVfs;
+        own.zName = "vorlix-readonly";
+        own.pNext = nullptr;
+        own.xOpen = openExistingWal;
+        return own;
+    }();
+    static const bool registered = sqlite3_vfs_register(&vfs, 0) == SQLITE_OK; // the engine keeps its address
+    return registered ? vfs.zName : nullptr;
+}
+
+QByteArray readOnlyUri(const QString& path)
+{
+    const QFileInfo index(path + QStringLiteral("-shm"));
+    const QByteArray file = QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/");
+    return "file://" + file + (index.exists() && index.isWritable() ? "" : "?readonly_shm=1");
 }
 
 } // namespace
 
-TADOConnection::TADOConnection(const QString& name, QObject* parent) : QObject(parent) {
+TADOConnection::TADOConnection(const QString& name, QObject* parent) : QObject(parent)
+{
     setObjectName(name);
 }
 
-TADOConnection::~TADOConnection() {
+TADOConnection::~TADOConnection()
+{
     Close();
 }
 
-QString TADOConnection::pairValue(const QString& connectionText, const QString& name) {
+QString TADOConnection::pairValue(const QString& connectionText, const QString& name)
+{
     // name=value;name=value ... where a value in double quotes may hold ';' and "" stands for one '"'.
     const int n = connectionText.size();
     int i = 0;
@@ -105,7 +150,8 @@ QString TADOConnection::pairValue(const QString& connectionText, const QString& 
     return QString();
 }
 
-void TADOConnection::Open() {
+void TADOConnection::Open()
+{
     if (m_db) return;
     const QString path = pairValue(ConnectionString, QStringLiteral("Data Source"));
     const QByteArray key = pairValue(ConnectionString, QStringLiteral("Jet OLEDB:Database Password")).toUtf8();
@@ -114,9 +160,11 @@ void TADOConnection::Open() {
 
     // Without SQLITE_OPEN_CREATE a missing file fails instead of becoming an empty database.
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
-                                   (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
+    const int rc =
+        readOnly
+            ? sqlite3_open_v2(readOnlyUri(path).constData(), &db,
+                              SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, readOnlyVfs())
+            : sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString reason =
             EDatabaseError::engineMessage(rc, QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
@@ -131,7 +179,14 @@ void TADOConnection::Open() {
     // The first page is read before the journal mode is changed, so a failure leaves no side file.
     const int check = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (check != SQLITE_OK) {
-        const QString reason = EDatabaseError::engineMessage(check, QString::fromUtf8(sqlite3_errmsg(db)));
+        const QString engineText = QString::fromUtf8(sqlite3_errmsg(db));
+        // Read-only, the WAL cannot be folded back nor its missing files made.
+        const bool unfolded = readOnly && (check == SQLITE_CANTOPEN || check == SQLITE_READONLY);
+        const QString reason =
+            unfolded ? QStringLiteral("数据库文件的日志还没有写回文件（上次可能没有正常退出），只读时无法打开；"
+                                      "请在数据库文件可以写入时启动一次程序。（%1）")
+                           .arg(engineText)
+                     : EDatabaseError::engineMessage(check, engineText);
         sqlite3_close(db);
         throw EDatabaseError(openFailure(path, reason));
     }
@@ -156,7 +211,8 @@ void TADOConnection::Open() {
     m_readOnly = readOnly;
 }
 
-void TADOConnection::Close() {
+void TADOConnection::Close()
+{
     if (!m_db) return;
     if (!m_readOnly) {
         // Leaving WAL needs the file to itself: while another program has it open this fails at
@@ -169,11 +225,13 @@ void TADOConnection::Close() {
     m_readOnly = false;
 }
 
-qint64 TADOConnection::LastInsertID() {
+qint64 TADOConnection::LastInsertID()
+{
     return sqlite3_last_insert_rowid(handle());
 }
 
-sqlite3* TADOConnection::handle() {
+sqlite3* TADOConnection::handle()
+{
     if (!m_db) Open();
     return m_db;
 }

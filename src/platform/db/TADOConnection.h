@@ -14,7 +14,8 @@ struct sqlite3;
 // read-only start needs no side file. While a writable connection is open it runs in WAL mode
 // (every statement commits on its own, and WAL keeps such commits fast); Close folds the WAL back
 // into the file when it is the file's last connection. A file or folder that is not writable
-// (or marked read-only) is opened for reading only: reads work and every write fails.
+// (or marked read-only) is opened for reading only: reads work and every write fails, and no file
+// is made beside it; a file left in WAL mode whose WAL cannot be read without making one is refused.
 class TADOConnection : public QObject {
     Q_OBJECT
 public:
@@ -26,7 +27,7 @@ public:
 
     bool Connected() const { return m_db != nullptr; }
     bool ReadOnly() const { return m_readOnly; } // of the open connection
-    void Open();  // throws EDatabaseError with a message naming the file
+    void Open();                                 // throws EDatabaseError with a message naming the file
     void Close();
 
     // The open handle, opening first when needed.

@@ -17,7 +17,8 @@ namespace {
 // A prepared statement, finalized whatever happens.
 class Statement {
 public:
-    Statement(sqlite3* db, const QString& owner, const QString& sql) : m_db(db) {
+    Statement(sqlite3* db, const QString& owner, const QString& sql) : m_db(db)
+    {
         const QByteArray text = sql.toUtf8();
         // The engine reads a text only up to a NUL: what follows would be dropped unseen.
         if (text.contains('\0')) throw EDatabaseError(owner + QStringLiteral(": 语句中含有NUL字符，不能执行。"));
@@ -38,11 +39,13 @@ public:
     Statement& operator=(const Statement&) = delete;
 
     sqlite3_stmt* get() const { return m_stmt; }
-    [[noreturn]] void fail() const {
+    [[noreturn]] void fail() const
+    {
         throw EDatabaseError::fromEngine(sqlite3_errcode(m_db), QString::fromUtf8(sqlite3_errmsg(m_db)));
     }
 
-    void bind(const QString& owner, const QVariantList& values) {
+    void bind(const QString& owner, const QVariantList& values)
+    {
         const int expected = sqlite3_bind_parameter_count(m_stmt);
         if (expected != values.size())
             throw EDatabaseError(owner +
@@ -102,7 +105,8 @@ private:
 
 // Loads every row, into the storage of a previous result when there is one: reopening a list
 // then writes into memory already mapped instead of faulting in fresh pages.
-std::unique_ptr<TResultSet> load(Statement& statement, std::unique_ptr<TResultSet> result) {
+std::unique_ptr<TResultSet> load(Statement& statement, std::unique_ptr<TResultSet> result)
+{
     sqlite3_stmt* stmt = statement.get();
     const int columns = sqlite3_column_count(stmt);
     if (result)
@@ -164,7 +168,8 @@ struct SortKey {
     QByteArrayView bytes;
 };
 
-int compareKeys(const SortKey& a, const SortKey& b) {
+int compareKeys(const SortKey& a, const SortKey& b)
+{
     if (a.rank != b.rank) return a.rank < b.rank ? -1 : 1;
     switch (a.rank) {
     case 0:
@@ -184,20 +189,23 @@ int compareKeys(const SortKey& a, const SortKey& b) {
 
 } // namespace
 
-QString TField::FieldName() const {
+QString TField::FieldName() const
+{
     const TResultSet* result = m_query->result();
     return result && m_column >= 0 && m_column < result->columnCount() ? result->names()[m_column] : QString();
 }
 
-QString TField::AsString() const {
+QString TField::AsString() const
+{
     return m_query->currentText(m_column);
 }
 
-int TField::AsInteger() const {
+int TField::AsInteger() const
+{
     if (m_query->currentIsNull(m_column)) return 0;
     const QVariant v = m_query->currentValue(m_column);
     const QString text = v.toString();
-    const auto refuse = [&] { return EDatabaseError(QStringLiteral("'%1' is not a valid integer value").arg(text)); };
+    const auto refuse = [&] { return EDatabaseError::notAnInteger(text); };
     if (v.typeId() == QMetaType::LongLong) {
         const qlonglong value = v.toLongLong();
         if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) throw refuse();
@@ -215,7 +223,8 @@ int TField::AsInteger() const {
     return value;
 }
 
-bool TField::AsBoolean() const {
+bool TField::AsBoolean() const
+{
     if (m_query->currentIsNull(m_column)) return false;
     const QVariant v = m_query->currentValue(m_column);
     if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Double) return v.toDouble() != 0;
@@ -223,35 +232,41 @@ bool TField::AsBoolean() const {
     if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || text == QLatin1String("1")) return true;
     if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0 || text == QLatin1String("0") || text.isEmpty())
         return false;
-    throw EDatabaseError(QStringLiteral("'%1' is not a valid boolean value").arg(text));
+    throw EDatabaseError::notABoolean(text);
 }
 
-bool TField::IsNull() const {
+bool TField::IsNull() const
+{
     return m_query->currentIsNull(m_column);
 }
 
-QVariant TField::Value() const {
+QVariant TField::Value() const
+{
     return m_query->currentValue(m_column);
 }
 
-TADOQuery::TADOQuery(const QString& name, QObject* parent) : QObject(parent), Name(name) {
+TADOQuery::TADOQuery(const QString& name, QObject* parent) : QObject(parent), Name(name)
+{
     setObjectName(name);
 }
 
 TADOQuery::~TADOQuery() = default;
 
-void TADOQuery::requireOpen() const {
+void TADOQuery::requireOpen() const
+{
     if (!m_result) throw EDatabaseError(Name + QStringLiteral(": Cannot perform this operation on a closed dataset"));
 }
 
-sqlite3* TADOQuery::database() const {
+sqlite3* TADOQuery::database() const
+{
     if (!Connection) throw EDatabaseError(Name + QStringLiteral(": Missing Connection or ConnectionString"));
     if (xls::isWorkbookConnection(Connection->ConnectionString))
         throw EDatabaseError(Name + QStringLiteral(": Excel文件只能读取，不能执行此语句。"));
     return Connection->handle();
 }
 
-void TADOQuery::Open() {
+void TADOQuery::Open()
+{
     std::unique_ptr<TResultSet> previous = std::move(m_result);
     if (previous) {
         resetCursor();
@@ -280,7 +295,8 @@ void TADOQuery::Open() {
     emit afterScroll();
 }
 
-void TADOQuery::ExecSQL() {
+void TADOQuery::ExecSQL()
+{
     sqlite3* db = database();
     Statement statement(db, Name, translateJet(m_sql));
     statement.bind(Name, Parameters);
@@ -290,31 +306,36 @@ void TADOQuery::ExecSQL() {
     if (rc != SQLITE_DONE) statement.fail();
 }
 
-void TADOQuery::Close() {
+void TADOQuery::Close()
+{
     if (!m_result) return;
     m_result.reset();
     resetCursor();
     emit afterClose();
 }
 
-void TADOQuery::resetCursor() {
+void TADOQuery::resetCursor()
+{
     m_order.clear();
     m_sort.clear();
     m_pos = -1;
     m_bof = m_eof = true;
 }
 
-int TADOQuery::RecordCount() const {
+int TADOQuery::RecordCount() const
+{
     requireOpen();
     return m_result->rowCount();
 }
 
-int TADOQuery::RecNo() const {
+int TADOQuery::RecNo() const
+{
     requireOpen();
     return m_result->rowCount() == 0 ? 0 : m_pos + 1;
 }
 
-void TADOQuery::moveTo(int position, bool bof, bool eof) {
+void TADOQuery::moveTo(int position, bool bof, bool eof)
+{
     const int count = m_result->rowCount();
     m_bof = count == 0 || bof;
     m_eof = count == 0 || eof;
@@ -324,55 +345,66 @@ void TADOQuery::moveTo(int position, bool bof, bool eof) {
     emit afterScroll();
 }
 
-void TADOQuery::setRecNo(int recNo) {
+void TADOQuery::setRecNo(int recNo)
+{
     requireOpen();
     moveTo(recNo - 1, false, false);
 }
 
-void TADOQuery::First() {
+void TADOQuery::First()
+{
     requireOpen();
     moveTo(0, true, false);
 }
 
-void TADOQuery::Next() {
+void TADOQuery::Next()
+{
     requireOpen();
     const bool atLast = m_pos >= m_result->rowCount() - 1;
     moveTo(m_pos + 1, false, atLast);
 }
 
-void TADOQuery::Prior() {
+void TADOQuery::Prior()
+{
     requireOpen();
     moveTo(m_pos - 1, m_pos == 0, false);
 }
 
-void TADOQuery::Last() {
+void TADOQuery::Last()
+{
     requireOpen();
     moveTo(m_result->rowCount() - 1, false, true);
 }
 
-bool TADOQuery::Eof() const {
+bool TADOQuery::Eof() const
+{
     return !m_result || m_eof;
 }
 
-bool TADOQuery::Bof() const {
+bool TADOQuery::Bof() const
+{
     return !m_result || m_bof;
 }
 
-TField TADOQuery::FieldByName(const QString& name) const {
+TField TADOQuery::FieldByName(const QString& name) const
+{
     const int column = m_result ? m_result->columnIndex(name) : -1;
     if (column < 0) throw EDatabaseError(Name + QStringLiteral(": Field '%1' not found").arg(name));
     return TField(this, column);
 }
 
-int TADOQuery::FieldCount() const {
+int TADOQuery::FieldCount() const
+{
     return m_result ? m_result->columnCount() : 0;
 }
 
-QStringList TADOQuery::fieldNames() const {
+QStringList TADOQuery::fieldNames() const
+{
     return m_result ? m_result->names() : QStringList();
 }
 
-void TADOQuery::setSort(const QString& sortText) {
+void TADOQuery::setSort(const QString& sortText)
+{
     requireOpen();
     const QString text = sortText.trimmed();
     if (text.isEmpty()) {
@@ -427,24 +459,28 @@ void TADOQuery::setSort(const QString& sortText) {
     emit afterSort();
 }
 
-int TADOQuery::currentRow(int column) const {
+int TADOQuery::currentRow(int column) const
+{
     requireOpen();
     if (column < 0 || column >= m_result->columnCount())
         throw EDatabaseError(Name + QStringLiteral(": Field index out of range"));
     return m_result->rowCount() == 0 ? -1 : physicalRow(m_pos);
 }
 
-QString TADOQuery::currentText(int column) const {
+QString TADOQuery::currentText(int column) const
+{
     const int row = currentRow(column);
     return row < 0 ? QString() : m_result->text(row, column);
 }
 
-QVariant TADOQuery::currentValue(int column) const {
+QVariant TADOQuery::currentValue(int column) const
+{
     const int row = currentRow(column);
     return row < 0 ? QVariant() : m_result->value(row, column);
 }
 
-bool TADOQuery::currentIsNull(int column) const {
+bool TADOQuery::currentIsNull(int column) const
+{
     const int row = currentRow(column);
     return row < 0 || m_result->isNull(row, column);
 }

@@ -18,8 +18,8 @@ class TField {
 public:
     TField(const TADOQuery* query, int column) : m_query(query), m_column(column) {}
     QString FieldName() const;
-    QString AsString() const;   // empty for NULL
-    int AsInteger() const;      // throws EDatabaseError when the text is no integer
+    QString AsString() const; // empty for NULL
+    int AsInteger() const;    // throws EDatabaseError when the text is no integer
     bool AsBoolean() const;
     bool IsNull() const;
     QVariant Value() const;
@@ -67,9 +67,11 @@ public:
 
 private:
     size_t cell(int row, int column) const { return size_t(row) * m_names.size() + column; }
+    void grow(qsizetype needed);
     QStringList m_names;
     int m_rows = 0;
     QByteArray m_buffer;
+    qsizetype m_used = 0;               // bytes of m_buffer that hold cells
     std::vector<uint32_t> m_offsets{0}; // cell i is m_buffer[m_offsets[i], m_offsets[i+1])
     std::vector<uint8_t> m_types;
 };
@@ -84,9 +86,9 @@ public:
     explicit TADOQuery(const QString& name = QStringLiteral("ADOQuery1"), QObject* parent = nullptr);
     ~TADOQuery() override;
 
-    QString Name;                        // used in the field-not-found message
+    QString Name; // used in the field-not-found message
     TADOConnection* Connection = nullptr;
-    QVariantList Parameters;             // values in the order of their placeholders
+    QVariantList Parameters; // values in the order of their placeholders
 
     // SQL.Text
     QString SQL() const { return m_sql; }
@@ -98,9 +100,9 @@ public:
     bool Active() const { return m_result != nullptr; }
 
     // Navigation over the loaded rows in their present order (sorted order included).
-    int RecordCount() const;   // throws EDatabaseError on a closed query
-    int RecNo() const;         // from 1; 0 when there is no current row
-    void setRecNo(int recNo);  // moves the cursor; out-of-range values are clamped
+    int RecordCount() const;  // throws EDatabaseError on a closed query
+    int RecNo() const;        // from 1; 0 when there is no current row
+    void setRecNo(int recNo); // moves the cursor; out-of-range values are clamped
     void First();
     void Next();
     void Prior();
@@ -129,7 +131,7 @@ public:
     bool currentIsNull(int column) const;
 
 signals:
-    void afterOpen();   // a new result was loaded: columns may have changed
+    void afterOpen(); // a new result was loaded: columns may have changed
     void afterClose();
     void afterSort();   // same rows, new order
     void afterScroll(); // the current row moved
@@ -139,7 +141,7 @@ private:
     int currentRow(int column) const; // physical row of the cursor, -1 without rows; checks the column
     sqlite3* database() const;
     void moveTo(int position, bool bof, bool eof); // clamps; emits afterScroll when the row changes
-    void resetCursor(); // no order, no sort, no current row: the state of a closed query
+    void resetCursor();                            // no order, no sort, no current row: the state of a closed query
     QString m_sql;
     QString m_sort;
     std::unique_ptr<TResultSet> m_result;
