@@ -559,7 +559,8 @@ std::unique_ptr<TResultSet> decodeSheet(const QByteArray& stream, const QString&
             names << (titled ? QString::fromUtf8(data, qsizetype(size)) : QStringLiteral("F%1").arg(c + 1));
         }
         result->setNames(std::move(names));
-        result->reserve(qint64(stream.size()), qint64(rows - 1) * columns);
+        // Every cell takes a byte of the stream at least: no more are reserved than it can hold.
+        result->reserve(qint64(stream.size()), std::min(qint64(rows - 1) * columns, qint64(stream.size())));
         for (uint32_t r = 1; r < rows; ++r) {
             for (uint32_t c = 0; c < columns; ++c) {
                 if (cell(r, c))
