@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <iconv.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -317,6 +318,39 @@ TEST_F(XlsReader, TheStreamFromTheReaderIsCheckedBeforeUse)
     const quint32 rows = 0x7FFFFFFF;
     std::memcpy(huge.data() + 5, &rows, 4);
     EXPECT_THROW(xls::decodeSheet(huge, file, "Sheet1"), EDatabaseError);
+}
+
+// A reader that FreeXL broke may claim the largest sheet and send only its titles: the check costs
+// memory in proportion to what was sent, not to what was claimed.
+TEST_F(XlsReader, StreamClaimingTheLargestSheetCostsOnlyWhatItHolds)
+{
+    QByteArray stream("VXS1D");
+    const quint32 dims[] = {quint32(xls::kMaxRows), quint32(xls::kMaxColumns)};
+    stream.append(reinterpret_cast<const char*>(dims), sizeof dims);
+    stream.append(QByteArray(xls::kMaxColumns, 'N'));
+    stream.append('Z');
+
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_AS, &before), 0);
+    unsigned long pages = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    ASSERT_TRUE(statm);
+    ASSERT_EQ(std::fscanf(statm, "%lu", &pages), 1);
+    std::fclose(statm);
+    // Room for 16 MB more; the cell index of the sheet claimed would take over 80.
+    rlimit tight = before;
+    tight.rlim_cur = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + (rlim_t(16) << 20);
+    ASSERT_EQ(::setrlimit(RLIMIT_AS, &tight), 0);
+    QString message;
+    try {
+        xls::decodeSheet(stream, "big.xls", "Sheet1");
+    } catch (const EDatabaseError& e) {
+        message = e.message();
+    } catch (const std::bad_alloc&) {
+        message = "out of memory";
+    }
+    ASSERT_EQ(::setrlimit(RLIMIT_AS, &before), 0);
+    EXPECT_EQ(message, "无法读取Excel文件“big.xls”：文件已损坏。");
 }
 
 TEST_F(XlsReader, OnlyTheSheetStatementIsAnsweredAndNothingIsWritten)

@@ -292,6 +292,25 @@ rlim_t addressSpace()
 }
 
 QString g_readerProgram;
+ReaderStart g_readerStart = nullptr;
+
+// The reader program, started afresh with the workbook on its standard input and the pipe on its
+// standard output.
+int spawnReader(int input, int output, const char* sheet, pid_t& child)
+{
+    const QByteArray program = QFile::encodeName(readerProgram());
+    char* argv[] = {const_cast<char*>("vorlix-xlsread"), const_cast<char*>(sheet), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
+    // Whatever FreeXL or a sanitizer might print belongs to no one: the stream says it all.
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+    const int spawned = ::posix_spawn(&child, program.constData(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned;
+}
 
 // Runs the reader program on the workbook's bytes and returns its stream.
 QByteArray readContained(const QByteArray& workbook, const QString& path, const QString& sheet)
@@ -315,22 +334,11 @@ QByteArray readContained(const QByteArray& workbook, const QString& path, const 
     closeRead.fd = fds[0];
     closeWrite.fd = fds[1];
 
-    const QByteArray program = QFile::encodeName(readerProgram());
-    const QByteArray name = sheet.toUtf8();
-    char* argv[] = {const_cast<char*>("vorlix-xlsread"), const_cast<char*>(name.constData()), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    // Whatever FreeXL or a sanitizer might print belongs to no one: the stream says it all.
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
     pid_t child = 0;
-    const int spawned = ::posix_spawn(&child, program.constData(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
+    const int started = (g_readerStart ? g_readerStart : spawnReader)(input, fds[1], sheet.toUtf8().constData(), child);
+    if (started != 0)
         fail(QStringLiteral("无法读取Excel文件%1：读取程序%2无法启动（%3）。")
-                 .arg(fileName(path), fileName(readerProgram()), systemError(spawned)));
+                 .arg(fileName(path), fileName(readerProgram()), systemError(started)));
     ::close(fds[1]);
     closeWrite.fd = -1;
 
@@ -559,7 +567,8 @@ std::unique_ptr<TResultSet> decodeSheet(const QByteArray& stream, const QString&
             names << (titled ? QString::fromUtf8(data, qsizetype(size)) : QStringLiteral("F%1").arg(c + 1));
         }
         result->setNames(std::move(names));
-        result->reserve(qint64(stream.size()), qint64(rows - 1) * columns);
+        // Every cell takes a byte of the stream at least: no more are reserved than it can hold.
+        result->reserve(qint64(stream.size()), std::min(qint64(rows - 1) * columns, qint64(stream.size())));
         for (uint32_t r = 1; r < rows; ++r) {
             for (uint32_t c = 0; c < columns; ++c) {
                 if (cell(r, c))
@@ -598,6 +607,11 @@ QString readerProgram()
 void setReaderProgram(const QString& path)
 {
     g_readerProgram = path;
+}
+
+void setReaderStart(ReaderStart start)
+{
+    g_readerStart = start;
 }
 
 int readerMain(int argc, char** argv)

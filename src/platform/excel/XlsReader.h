@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <sys/types.h>
 
 class TResultSet;
 
@@ -40,6 +41,12 @@ std::unique_ptr<TResultSet> readSheet(const QString& path, const QString& sheet)
 // names another; an empty path restores the default.
 QString readerProgram();
 void setReaderProgram(const QString& path);
+
+// How a read starts its reader, for the fuzz target: given the workbook's file (input) and the
+// pipe's writing end (output), it starts a child that runs readerMain on them and returns 0 with
+// the child's id, or an error number. By default the reader program above; nullptr restores it.
+using ReaderStart = int (*)(int input, int output, const char* sheet, pid_t& child);
+void setReaderStart(ReaderStart start);
 
 // The reader program's own work: "vorlix-xlsread SHEET", the workbook on standard input, the
 // stream on standard output. The arguments are taken as they are, never as options.
