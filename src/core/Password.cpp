@@ -7,7 +7,7 @@ namespace password {
 
 void initialise()
 {
-    if (sodium_init() < 0) throw std::runtime_error("libsodium could not be initialised");
+    if (sodium_init() < 0) throw std::runtime_error("密码模块无法启动。（libsodium could not be initialised）");
 }
 
 bool matches(const QString& stored, const QString& typed)
@@ -27,7 +27,7 @@ QString hash(const QString& typed)
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(out, typedBytes.constData(), static_cast<unsigned long long>(typedBytes.size()),
                           crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
-        throw std::runtime_error("out of memory while hashing the password");
+        throw std::runtime_error("内存不足，无法校验密码。（out of memory while hashing the password）");
     return QString::fromLatin1(out);
 }
 

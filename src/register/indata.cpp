@@ -154,7 +154,7 @@ void TfrmInData::BitBtn1Click()
     try {
         records = ADOQuery1->RecordCount();
     } catch (const EDatabaseError& e) {
-        throw EDatabaseError("请先打开要导入的Excel文件。" + e.message());
+        throw EDatabaseError("请先打开要导入的Excel文件。", e.detail());
     }
     if (records > 0) {
         const QString insert = insertStatement();
@@ -165,8 +165,8 @@ void TfrmInData::BitBtn1Click()
             try {
                 fields[i] = ADOQuery1->FieldByName(kColumns[i].title).index();
             } catch (const EDatabaseError& e) {
-                throw EDatabaseError(QString("Excel文件的标题中没有“%1”，无法导入。").arg(kColumns[i].title) +
-                                     e.message());
+                throw EDatabaseError(QString("Excel文件的标题中没有“%1”，无法导入。").arg(kColumns[i].title),
+                                     e.detail());
             }
         }
         while (!ADOQuery1->Eof()) {

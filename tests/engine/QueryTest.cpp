@@ -281,19 +281,19 @@ TEST_F(QueryTest, ReadsFieldsByNameAndAsTheirKinds)
             EXPECT_TRUE(error.contains(QStringLiteral("不是有效的整数。（"))) << error.toStdString();
         }
     }
-    EXPECT_EQ(errorOf([&] { query.FieldByName("Name"); }), "ADOQuery1: Field 'Name' not found");
+    EXPECT_EQ(errorOf([&] { query.FieldByName("Name"); }), "找不到字段“Name”。（ADOQuery1: Field 'Name' not found）");
 
     // Aliases as the card list writes them, and the message naming the query.
     TADOQuery list("ADOQuery2");
     list.Connection = &connection;
     list.setSQL("SELECT ID, theType AS 分类 FROM D_B");
     list.Open();
-    EXPECT_EQ(errorOf([&] { list.FieldByName("姓名"); }), QStringLiteral("ADOQuery2: Field '姓名' not found"));
+    EXPECT_EQ(errorOf([&] { list.FieldByName("姓名"); }), QStringLiteral("找不到字段“姓名”。（ADOQuery2: Field '姓名' not found）"));
 }
 
 TEST_F(QueryTest, AClosedQueryRefusesNavigation)
 {
-    const QString closed = "ADOQuery1: Cannot perform this operation on a closed dataset";
+    const QString closed = "数据集没有打开，不能执行此操作。（ADOQuery1: Cannot perform this operation on a closed dataset）";
     const std::function<void()> kOperations[] = {
         [&] { query.RecordCount(); }, [&] { query.RecNo(); },           [&] { query.First(); },
         [&] { query.Next(); },        [&] { query.Prior(); },           [&] { query.Last(); },
@@ -307,7 +307,7 @@ TEST_F(QueryTest, AClosedQueryRefusesNavigation)
     for (const auto& operation : kOperations)
         EXPECT_EQ(errorOf(operation), closed);
     EXPECT_EQ(errorOf([&] { id.AsString(); }), closed);
-    EXPECT_EQ(errorOf([&] { query.FieldByName("ID"); }), "ADOQuery1: Field 'ID' not found");
+    EXPECT_EQ(errorOf([&] { query.FieldByName("ID"); }), "找不到字段“ID”。（ADOQuery1: Field 'ID' not found）");
     EXPECT_TRUE(query.Eof());
 }
 
@@ -322,9 +322,9 @@ TEST_F(QueryTest, AFailingStatementCarriesTheEnginesMessageAndLeavesTheQueryClos
         {"SELECT Nothing FROM D_B", "数据库操作失败。（no such column: Nothing）"},
         {"SELECT * FROM D_None", "数据库操作失败。（no such table: D_None）"},
         {"SELEC ID FROM D_B", "数据库操作失败。（near \"SELEC\": syntax error）"},
-        {"UPDATE D_B SET BName = 'x'", "ADOQuery1: CommandText does not return a result set"},
-        {"SELECT ID FROM D_B; DELETE FROM D_B", "ADOQuery1: Only one statement can be run at a time"},
-        {"", "ADOQuery1: No SQL statement"},
+        {"UPDATE D_B SET BName = 'x'", "该语句不返回数据。（ADOQuery1: CommandText does not return a result set）"},
+        {"SELECT ID FROM D_B; DELETE FROM D_B", "一次只能执行一条语句。（ADOQuery1: Only one statement can be run at a time）"},
+        {"", "没有要执行的语句。（ADOQuery1: No SQL statement）"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.sql);
@@ -406,7 +406,7 @@ TEST_F(QueryTest, SortsTheLoadedRowsInMemory)
 
     // An unknown field changes nothing.
     query.setSort("姓名 ASC");
-    EXPECT_EQ(errorOf([&] { query.setSort("Nothing ASC"); }), "ADOQuery1: Field 'Nothing' not found");
+    EXPECT_EQ(errorOf([&] { query.setSort("Nothing ASC"); }), "找不到字段“Nothing”。（ADOQuery1: Field 'Nothing' not found）");
     EXPECT_EQ(query.Sort(), QStringLiteral("姓名 ASC"));
 
     // Opening again brings the statement's order back.

@@ -292,7 +292,7 @@ TEST_F(Import, FailuresShowAMessageAndLeaveNothingHalfDone)
         ASSERT_EQ(prompts.size(), 1u);
         EXPECT_EQ(prompts[0].kind, ui::Prompt::Error);
         EXPECT_EQ(prompts[0].text,
-                  "请先打开要导入的Excel文件。ADOQuery1: Cannot perform this operation on a closed dataset");
+                  "请先打开要导入的Excel文件。（ADOQuery1: Cannot perform this operation on a closed dataset）");
 
         open(w, good);
         EXPECT_EQ(w.GroupBox2->title(), "EXCEL数据  共有 1 条数据");
@@ -322,7 +322,7 @@ TEST_F(Import, FailuresShowAMessageAndLeaveNothingHalfDone)
         EXPECT_TRUE(prompts.empty());
         QTest::mouseClick(w.BitBtn1, Qt::LeftButton);
         ASSERT_EQ(prompts.size(), 1u);
-        EXPECT_EQ(prompts[0].text, "Excel文件的标题中没有“ＱＱ号”，无法导入。ADOQuery1: Field 'ＱＱ号' not found");
+        EXPECT_EQ(prompts[0].text, "Excel文件的标题中没有“ＱＱ号”，无法导入。（ADOQuery1: Field 'ＱＱ号' not found）");
         EXPECT_TRUE(w.isVisible());
     });
     EXPECT_EQ(count("SELECT COUNT(*) FROM D_B"), 0);

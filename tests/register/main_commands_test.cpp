@@ -199,7 +199,7 @@ TEST_F(MainCommands, HiddenNameOrCategoryColumn)
         clearPrompts();
         modalCaptions.clear();
 
-        const QString error = QString("ADOQuery1: Field '%1' not found").arg(c.hidden);
+        const QString error = QString("找不到字段“%1”。（ADOQuery1: Field '%1' not found）").arg(c.hidden);
         QTest::mouseClick(frmMain->SpeedButton8, Qt::LeftButton);
         QTest::mouseClick(frmMain->SpeedButton9, Qt::LeftButton);
         frmMain->N7->trigger();

@@ -41,6 +41,12 @@ QString EDatabaseError::engineMessage(int code, const QString& engineText)
     return engineText.isEmpty() ? sentence : sentence + QStringLiteral("（") + engineText + QStringLiteral("）");
 }
 
+EDatabaseError::EDatabaseError(const QString& sentence, const QString& detail)
+    : std::runtime_error((sentence + QStringLiteral("（") + detail + QStringLiteral("）")).toStdString()),
+      m_detail(detail)
+{
+}
+
 EDatabaseError EDatabaseError::fromEngine(int code, const QString& engineText)
 {
     return EDatabaseError(engineMessage(code, engineText));
@@ -48,10 +54,12 @@ EDatabaseError EDatabaseError::fromEngine(int code, const QString& engineText)
 
 EDatabaseError EDatabaseError::notAnInteger(const QString& text)
 {
-    return EDatabaseError(QStringLiteral("“%1”不是有效的整数。（'%1' is not a valid integer value）").arg(text));
+    return EDatabaseError(QStringLiteral("“%1”不是有效的整数。").arg(text),
+                          QStringLiteral("'%1' is not a valid integer value").arg(text));
 }
 
 EDatabaseError EDatabaseError::notABoolean(const QString& text)
 {
-    return EDatabaseError(QStringLiteral("“%1”不是有效的逻辑值。（'%1' is not a valid boolean value）").arg(text));
+    return EDatabaseError(QStringLiteral("“%1”不是有效的逻辑值。").arg(text),
+                          QStringLiteral("'%1' is not a valid boolean value").arg(text));
 }

@@ -5,8 +5,12 @@
 // The one failure type of the data layer: carries the engine's (or the layer's) message.
 class EDatabaseError : public std::runtime_error {
 public:
-    explicit EDatabaseError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    explicit EDatabaseError(const QString& message) : std::runtime_error(message.toStdString()), m_detail(message) {}
+    // A Chinese sentence for the user, then the layer's own text in brackets.
+    EDatabaseError(const QString& sentence, const QString& detail);
     QString message() const { return QString::fromStdString(what()); }
+    // The layer's own text alone, for a caller whose own sentence already says what went wrong.
+    QString detail() const { return m_detail; }
 
     // A failure of the engine: a Chinese sentence for its result code, then the engine's own text.
     static EDatabaseError fromEngine(int code, const QString& engineText);
@@ -16,4 +20,7 @@ public:
     // original platform gave.
     static EDatabaseError notAnInteger(const QString& text);
     static EDatabaseError notABoolean(const QString& text);
+
+private:
+    QString m_detail;
 };

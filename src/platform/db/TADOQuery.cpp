@@ -24,14 +24,16 @@ public:
         if (text.contains('\0')) throw EDatabaseError(owner + QStringLiteral(": 语句中含有NUL字符，不能执行。"));
         const char* tail = nullptr;
         if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &m_stmt, &tail) != SQLITE_OK) fail();
-        if (!m_stmt) throw EDatabaseError(owner + QStringLiteral(": No SQL statement"));
+        if (!m_stmt)
+            throw EDatabaseError(QStringLiteral("没有要执行的语句。"), owner + QStringLiteral(": No SQL statement"));
         // A second statement would run unseen; refuse it rather than drop it silently.
         for (const char* p = tail; p && p < text.constData() + text.size(); ++p)
             if (*p != ';' && !std::isspace(static_cast<unsigned char>(*p))) {
                 // A throwing constructor runs no destructor: finalize here, or the statement leaks
                 // and keeps its connection from ever closing.
                 sqlite3_finalize(m_stmt);
-                throw EDatabaseError(owner + QStringLiteral(": Only one statement can be run at a time"));
+                throw EDatabaseError(QStringLiteral("一次只能执行一条语句。"),
+                                     owner + QStringLiteral(": Only one statement can be run at a time"));
             }
     }
     ~Statement() { sqlite3_finalize(m_stmt); }
@@ -48,10 +50,11 @@ public:
     {
         const int expected = sqlite3_bind_parameter_count(m_stmt);
         if (expected != values.size())
-            throw EDatabaseError(owner +
-                                 QStringLiteral(": The statement has %1 parameter(s) but %2 value(s) were given")
-                                     .arg(expected)
-                                     .arg(values.size()));
+            throw EDatabaseError(QStringLiteral("语句的参数个数与所给的值不符。"),
+                                 owner +
+                                     QStringLiteral(": The statement has %1 parameter(s) but %2 value(s) were given")
+                                         .arg(expected)
+                                         .arg(values.size()));
         for (int i = 0; i < expected; ++i) {
             const QVariant& v = values[i];
             const int index = i + 1;
@@ -254,12 +257,16 @@ TADOQuery::~TADOQuery() = default;
 
 void TADOQuery::requireOpen() const
 {
-    if (!m_result) throw EDatabaseError(Name + QStringLiteral(": Cannot perform this operation on a closed dataset"));
+    if (!m_result)
+        throw EDatabaseError(QStringLiteral("数据集没有打开，不能执行此操作。"),
+                             Name + QStringLiteral(": Cannot perform this operation on a closed dataset"));
 }
 
 sqlite3* TADOQuery::database() const
 {
-    if (!Connection) throw EDatabaseError(Name + QStringLiteral(": Missing Connection or ConnectionString"));
+    if (!Connection)
+        throw EDatabaseError(QStringLiteral("查询没有连接到数据库。"),
+                             Name + QStringLiteral(": Missing Connection or ConnectionString"));
     if (xls::isWorkbookConnection(Connection->ConnectionString))
         throw EDatabaseError(Name + QStringLiteral(": Excel文件只能读取，不能执行此语句。"));
     return Connection->handle();
@@ -285,7 +292,8 @@ void TADOQuery::Open()
     sqlite3* db = database();
     Statement statement(db, Name, translateJet(m_sql));
     if (sqlite3_column_count(statement.get()) == 0)
-        throw EDatabaseError(Name + QStringLiteral(": CommandText does not return a result set"));
+        throw EDatabaseError(QStringLiteral("该语句不返回数据。"),
+                             Name + QStringLiteral(": CommandText does not return a result set"));
     statement.bind(Name, Parameters);
     m_result = load(statement, std::move(previous));
     m_pos = 0;
@@ -389,7 +397,9 @@ bool TADOQuery::Bof() const
 TField TADOQuery::FieldByName(const QString& name) const
 {
     const int column = m_result ? m_result->columnIndex(name) : -1;
-    if (column < 0) throw EDatabaseError(Name + QStringLiteral(": Field '%1' not found").arg(name));
+    if (column < 0)
+        throw EDatabaseError(QStringLiteral("找不到字段“%1”。").arg(name),
+                             Name + QStringLiteral(": Field '%1' not found").arg(name));
     return TField(this, column);
 }
 
@@ -463,7 +473,7 @@ int TADOQuery::currentRow(int column) const
 {
     requireOpen();
     if (column < 0 || column >= m_result->columnCount())
-        throw EDatabaseError(Name + QStringLiteral(": Field index out of range"));
+        throw EDatabaseError(QStringLiteral("字段序号超出范围。"), Name + QStringLiteral(": Field index out of range"));
     return m_result->rowCount() == 0 ? -1 : physicalRow(m_pos);
 }
 

@@ -12,9 +12,11 @@ namespace {
 
 constexpr const char* kUtf16 = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? "UTF-16LE" : "UTF-16BE";
 
-iconv_t openConverter(const char* to, const char* from) {
+iconv_t openConverter(const char* to, const char* from)
+{
     iconv_t cd = iconv_open(to, from);
-    if (cd == iconv_t(-1)) throw std::runtime_error(std::string("No converter from ") + from + " to " + to);
+    if (cd == iconv_t(-1))
+        throw std::runtime_error(std::string("无法转换文字编码。（No converter from ") + from + " to " + to + "）");
     return cd;
 }
 
@@ -23,7 +25,8 @@ iconv_t openConverter(const char* to, const char* from) {
 struct Converters {
     iconv_t toGbk;
     iconv_t fromGbk;
-    Converters() : toGbk(openConverter("GBK", kUtf16)) {
+    Converters() : toGbk(openConverter("GBK", kUtf16))
+    {
         try {
             fromGbk = openConverter(kUtf16, "GBK");
         } catch (...) {
@@ -31,7 +34,8 @@ struct Converters {
             throw;
         }
     }
-    ~Converters() {
+    ~Converters()
+    {
         iconv_close(toGbk);
         iconv_close(fromGbk);
     }
@@ -39,31 +43,36 @@ struct Converters {
     Converters& operator=(const Converters&) = delete;
 };
 
-Converters& converters() {
+Converters& converters()
+{
     thread_local Converters c;
     return c;
 }
 
-bool isAscii(const QChar* p, qsizetype n) {
+bool isAscii(const QChar* p, qsizetype n)
+{
     for (qsizetype i = 0; i < n; ++i)
         if (p[i].unicode() >= 0x80) return false;
     return true;
 }
 
-bool isAscii(const QByteArray& bytes) {
+bool isAscii(const QByteArray& bytes)
+{
     for (char c : bytes)
         if (static_cast<unsigned char>(c) >= 0x80) return false;
     return true;
 }
 
 // Units of the character starting at p: two for a surrogate pair, else one.
-qsizetype unitsAt(const QChar* p, qsizetype left) {
+qsizetype unitsAt(const QChar* p, qsizetype left)
+{
     return left >= 2 && p[0].isHighSurrogate() && p[1].isLowSurrogate() ? 2 : 1;
 }
 
 // Converts n UTF-16 units into out, which has room for 2 bytes per unit (GBK never needs more
 // for a character of one unit; a pair GBK lacks becomes one "?"). Returns the bytes written.
-qsizetype toGbk(const QChar* p, qsizetype n, char* out) {
+qsizetype toGbk(const QChar* p, qsizetype n, char* out)
+{
     iconv_t cd = converters().toGbk;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
     auto* in = reinterpret_cast<char*>(const_cast<QChar*>(p));
@@ -83,7 +92,8 @@ qsizetype toGbk(const QChar* p, qsizetype n, char* out) {
     return o - out;
 }
 
-int charBytes(const QChar* p, qsizetype units) {
+int charBytes(const QChar* p, qsizetype units)
+{
     if (units == 1 && p->unicode() < 0x80) return 1;
     char buffer[4];
     return int(toGbk(p, units, buffer));
@@ -91,7 +101,8 @@ int charBytes(const QChar* p, qsizetype units) {
 
 } // namespace
 
-QByteArray encode(const QString& text) {
+QByteArray encode(const QString& text)
+{
     if (isAscii(text.constData(), text.size())) return text.toLatin1();
     QByteArray out(text.size() * 2, Qt::Uninitialized);
     out.truncate(toGbk(text.constData(), text.size(), out.data()));
@@ -99,7 +110,8 @@ QByteArray encode(const QString& text) {
 }
 
 // Bytes GBK cannot read become U+FFFD, one per byte, and reading goes on with the next byte.
-QString decode(const QByteArray& bytes) {
+QString decode(const QByteArray& bytes)
+{
     if (isAscii(bytes)) return QString::fromLatin1(bytes);
     iconv_t cd = converters().fromGbk;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
@@ -123,12 +135,14 @@ QString decode(const QByteArray& bytes) {
     return out;
 }
 
-int byteLength(const QString& text) {
+int byteLength(const QString& text)
+{
     if (isAscii(text.constData(), text.size())) return int(text.size());
     return int(encode(text).size());
 }
 
-QString cut(const QString& text, int maxBytes) {
+QString cut(const QString& text, int maxBytes)
+{
     if (maxBytes <= 0) return QString();
     if (isAscii(text.constData(), text.size())) return text.left(maxBytes);
     if (byteLength(text) <= maxBytes) return text;
