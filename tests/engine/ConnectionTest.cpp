@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QTest>
 #include <fcntl.h>
 #include <pwd.h>
 #include <set>
@@ -193,6 +194,29 @@ TEST_F(ConnectionTest, TheFileAloneHoldsEveryChangeOnceTheLastConnectionIsClosed
     connection.ConnectionString = connectionText(copy);
     EXPECT_EQ(open("SELECT theName FROM D_Type WHERE theName IN ('先', '后') ORDER BY ID"), QStringLiteral("先|后"));
     EXPECT_EQ(open("PRAGMA journal_mode"), "delete");
+}
+
+// A copy of the file alone, taken while the program runs (a backup, a mail), holds what was saved
+// a moment before: the WAL is folded back soon after the last commit of a burst.
+TEST_F(ConnectionTest, WhileTheProgramRunsTheFileAloneCatchesUpSoonAfterASave)
+{
+    execute("INSERT INTO D_Type (theName) VALUES (?)", {"运行中"});
+    ASSERT_TRUE(connection.Connected());
+    const auto copyHoldsIt = [&] {
+        const QString copy = copyInto(dbPath(), programDir() + "Copy/");
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(copy.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_key(db, "qzk408", 6);
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, "SELECT count(*) FROM D_Type WHERE theName = '运行中'", -1, &stmt, nullptr);
+        const bool holds = stmt && sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_int(stmt, 0) == 1;
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+        QDir(programDir() + "Copy/").removeRecursively();
+        return holds;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(copyHoldsIt, 5000));
+    EXPECT_TRUE(connection.Connected());
 }
 
 // A file that may not be written, or whose folder may not be, opens for reading: the lists work,

@@ -1,7 +1,9 @@
 #include "platform/db/TADOConnection.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <QUrl>
 #include <sqlcipher/sqlite3.h>
 #include <unistd.h>
@@ -102,6 +104,25 @@ QByteArray readOnlyUri(const QString& path)
 TADOConnection::TADOConnection(const QString& name, QObject* parent) : QObject(parent)
 {
     setObjectName(name);
+    m_foldTimer.setSingleShot(true);
+    m_foldTimer.setInterval(1000);
+    connect(&m_foldTimer, &QTimer::timeout, this, &TADOConnection::foldBack);
+}
+
+// Runs inside the engine's commit: it may only note that a fold is due.
+int TADOConnection::onCommit(void* connection)
+{
+    auto* self = static_cast<TADOConnection*>(connection);
+    // Tools that run without an event loop fold back when they close.
+    if (QCoreApplication::instance() && QThread::currentThread() == self->thread()) self->m_foldTimer.start();
+    return 0; // the commit goes on
+}
+
+void TADOConnection::foldBack()
+{
+    // A reader of another program may keep part of the WAL from being copied; the rest is, and the
+    // next fold or the close takes what is left. Nothing is lost when it fails.
+    if (m_db && !m_readOnly) sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }
 
 TADOConnection::~TADOConnection()
@@ -198,6 +219,7 @@ void TADOConnection::Open()
         // With 1 KiB pages the engine's default folds the WAL back every 1 MB, two disk syncs each
         // time: about every 250 cards of an import. Every 10 MB halves the cost of such an import.
         exec(db, "PRAGMA wal_autocheckpoint=10000");
+        sqlite3_commit_hook(db, &TADOConnection::onCommit, this);
     }
     // Decrypting a page costs more than reading it: a cache that holds the card list and the
     // indexes of the counters (about 100 MB at 100,000 cards with their history) keeps a refresh
@@ -213,6 +235,7 @@ void TADOConnection::Open()
 
 void TADOConnection::Close()
 {
+    m_foldTimer.stop();
     if (!m_db) return;
     if (!m_readOnly) {
         // Leaving WAL needs the file to itself: while another program has it open this fails at

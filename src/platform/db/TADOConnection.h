@@ -1,6 +1,7 @@
 #pragma once
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 struct sqlite3;
 
@@ -16,6 +17,9 @@ struct sqlite3;
 // into the file when it is the file's last connection. A file or folder that is not writable
 // (or marked read-only) is opened for reading only: reads work and every write fails, and no file
 // is made beside it; a file left in WAL mode whose WAL cannot be read without making one is refused.
+// A second after the last commit of a burst the WAL is copied into the file (without waiting for
+// readers), so that also while the program runs, or after it was killed, the file alone holds what
+// was saved before that moment.
 class TADOConnection : public QObject {
     Q_OBJECT
 public:
@@ -41,6 +45,10 @@ public:
     static QString pairValue(const QString& connectionText, const QString& name);
 
 private:
+    static int onCommit(void* connection);
+    void foldBack();
+
     sqlite3* m_db = nullptr;
     bool m_readOnly = false;
+    QTimer m_foldTimer;
 };
