@@ -56,6 +56,12 @@ struct Week {
     QStringList listed;
 };
 
+// Named in the test's output instead of printed as bytes.
+void PrintTo(const Week& week, std::ostream* os)
+{
+    *os << week.name;
+}
+
 class ReminderWeek : public Reminder, public ::testing::WithParamInterface<Week> {};
 
 TEST_P(ReminderWeek, OpensOverTheComingWeekBeforeTheMainWindowIsDrawn)
