@@ -45,6 +45,11 @@ struct FirstDay {
     const char* to;
 };
 
+void PrintTo(const FirstDay& day, std::ostream* os)
+{
+    *os << day.today.toString(Qt::ISODate).toStdString();
+}
+
 class StartUp : public StartedApp, public ::testing::WithParamInterface<FirstDay> {};
 
 } // namespace
