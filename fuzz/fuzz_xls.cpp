@@ -313,5 +313,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (e.message().isEmpty()) std::abort();
         ++g_messages[e.message().replace(file, QStringLiteral("…")).toStdString()];
     }
+    // A reader that the sanitizer stopped leaves its symbolizer behind, which comes to this process
+    // as the subreaper: reap it, or a long run ends with no process left to fork.
+    if (g_mode == Mode::Fork)
+        while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+        }
     return 0;
 }

@@ -42,7 +42,8 @@ protected:
             EXPECT_EQ(w.parent(), frmMain);
         });
         logIn();
-        if (seen) modalScripts.clear();
+        // Unused when no reminder opened: it must not meet a later window with `seen` gone.
+        modalScripts.clear();
         return seen;
     }
     int card = 0, gone = 0;
