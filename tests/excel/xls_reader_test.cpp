@@ -236,6 +236,9 @@ TEST_F(XlsReader, FileOverTheSizeLimitIsRefusedUnread)
 // 4 billion times round one sector that names itself; the reader's memory limit ends it.
 TEST_F(XlsReader, CraftedFatChainEndsInAMessageNotAHang)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's heap reserves its room up front, past the reader's memory limit";
+#endif
     QByteArray bytes = readBytes(write({{"姓名"}, {"张三"}}));
     ASSERT_GE(bytes.size(), 1024);
     auto put32 = [&](int at, quint32 v) { std::memcpy(bytes.data() + at, &v, 4); };
