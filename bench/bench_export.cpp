@@ -14,6 +14,7 @@
 #include <vector>
 #include <xlsxwriter.h>
 
+#include "ProgramFolder.h"
 #include "app/Login.h"
 #include "app/Startup.h"
 #include "core/Globals.h"
@@ -137,13 +138,7 @@ int main(int argc, char** argv)
     };
 
     QTemporaryDir dir;
-    const QString programDir = dir.path() + "/";
-    QDir(programDir).mkpath("Data");
-    QDir(programDir).mkpath("Photo");
-    QFile::copy(VORLIX_TEST_DB, programDir + "Data/db.vdb");
-    QFile::setPermissions(programDir + "Data/db.vdb", QFile::ReadOwner | QFile::WriteOwner);
-    QFile::copy(VORLIX_NO_JPG, programDir + "Photo/no.jpg");
-    seams::setProgramDir(programDir);
+    const QString programDir = makeProgramFolder(dir);
 
     QElapsedTimer timer;
     timer.start();

@@ -12,6 +12,7 @@
 #include <sqlcipher/sqlite3.h>
 #include <vector>
 
+#include "ProgramFolder.h"
 #include "app/Startup.h"
 #include "core/Settings.h"
 #include "core/dm.h"
@@ -181,13 +182,7 @@ int main(int argc, char** argv)
     });
 
     QTemporaryDir dir;
-    const QString programDir = dir.path() + "/";
-    QDir(programDir).mkpath("Data");
-    QDir(programDir).mkpath("Photo");
-    QFile::copy(VORLIX_TEST_DB, programDir + "Data/db.vdb");
-    QFile::setPermissions(programDir + "Data/db.vdb", QFile::ReadOwner | QFile::WriteOwner);
-    QFile::copy(VORLIX_NO_JPG, programDir + "Photo/no.jpg");
-    seams::setProgramDir(programDir);
+    const QString programDir = makeProgramFolder(dir);
     seams::setClock(QDateTime(QDate(2024, 5, 7), QTime(10, 0)));
 
     std::printf("filled %d cards, %d visits, %d anniversaries in %.0f ms\n", kCards, kVisits, kAnniversaries,

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <sqlcipher/sqlite3.h>
 
+#include "ProgramFolder.h"
 #include "../tests/excel/xls_workbook.h"
 #include "app/Startup.h"
 #include "core/Settings.h"
@@ -118,14 +119,8 @@ int main(int argc, char** argv)
     });
 
     QTemporaryDir dir;
-    const QString programDir = dir.path() + "/";
-    QDir(programDir).mkpath("Data");
-    QDir(programDir).mkpath("Photo");
-    QFile::copy(VORLIX_NO_JPG, programDir + "Photo/no.jpg");
+    const QString programDir = makeProgramFolder(dir);
     const QString db = programDir + "Data/db.vdb";
-    QFile::copy(VORLIX_TEST_DB, db);
-    QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
-    seams::setProgramDir(programDir);
     xls::setReaderProgram(VORLIX_XLSREAD);
     seams::setClock(QDateTime(QDate(2024, 5, 7), QTime(10, 0)));
 

@@ -19,6 +19,7 @@
 #include <sqlcipher/sqlite3.h>
 #include <vector>
 
+#include "ProgramFolder.h"
 #include "app/Login.h"
 #include "app/Startup.h"
 #include "core/Globals.h"
@@ -261,13 +262,7 @@ int main(int argc, char** argv)
     });
 
     QTemporaryDir dir;
-    const QString programDir = dir.path() + "/";
-    QDir(programDir).mkpath("Data");
-    QDir(programDir).mkpath("Photo");
-    QFile::copy(VORLIX_TEST_DB, programDir + "Data/db.vdb");
-    QFile::setPermissions(programDir + "Data/db.vdb", QFile::ReadOwner | QFile::WriteOwner);
-    QFile::copy(VORLIX_NO_JPG, programDir + "Photo/no.jpg");
-    seams::setProgramDir(programDir);
+    const QString programDir = makeProgramFolder(dir);
 
     QElapsedTimer timer;
     timer.start();

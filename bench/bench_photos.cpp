@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "ProgramFolder.h"
 #include "core/Globals.h"
 #include "core/Settings.h"
 #include "core/dm.h"
@@ -87,8 +88,10 @@ void measureScrolling(TfrmPic_L& list, const char* what, double& resident)
         most = std::max(most, tileCount(list));
         if (pages.size() % 500 == 0) resident = std::max(resident, residentMegabytes());
     };
-    while (bar->value() < bar->maximum()) page(bar->pageStep());
-    while (bar->value() > 0) page(-bar->pageStep());
+    while (bar->value() < bar->maximum())
+        page(bar->pageStep());
+    while (bar->value() > 0)
+        page(-bar->pageStep());
     const double toEnd = scrollTo(list, bar->maximum());
     const double toTop = scrollTo(list, 0);
     resident = std::max(resident, residentMegabytes());
@@ -144,16 +147,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
 
     QTemporaryDir dir;
-    const QString program = dir.path() + "/";
-    QDir(program).mkpath("Data");
-    QDir(program).mkpath("Photo");
-    if (!QFile::copy(VORLIX_TEST_DB, program + "Data/db.vdb") ||
-        !QFile::copy(VORLIX_NO_JPG, program + "Photo/no.jpg")) {
-        std::fprintf(stderr, "cannot prepare the program folder\n");
-        return 1;
-    }
-    QFile::setPermissions(program + "Data/db.vdb", QFile::ReadOwner | QFile::WriteOwner);
-    seams::setProgramDir(program);
+    const QString program = makeProgramFolder(dir);
     ui::setPromptHandler([](const ui::Prompt& prompt) {
         std::fprintf(stderr, "prompt: %s\n", prompt.text.toUtf8().constData());
         return int(ui::IDOK);
