@@ -53,28 +53,28 @@ inline bool writeWorkbook(const QString& path, const std::vector<Row>& rows, con
 {
     static const char* kScript = R"(
 import json, sys, datetime, xlwt
-spec = json.load(sys.stdin)
+book_plan = json.load(sys.stdin)
 book = xlwt.Workbook(encoding='utf-8')
-for name in spec['others']:
+for name in book_plan['others']:
     book.add_sheet(name)
-sheet = book.add_sheet(spec['sheet'])
+sheet = book.add_sheet(book_plan['sheet'])
 date_style = xlwt.easyxf(num_format_str='YYYY-MM-DD')
 def put(r, c, cell):
     kind = cell[0]
     if kind == 't': sheet.write(r, c, cell[1])
     elif kind == 'n': sheet.write(r, c, cell[1])
     elif kind == 'd': sheet.write(r, c, datetime.datetime.strptime(cell[1], '%Y-%m-%d'), date_style)
-rows = spec['rows']
+rows = book_plan['rows']
 for r, row in enumerate(rows):
     for c, cell in enumerate(row):
         put(r, c, cell)
 last = rows[-1] if rows else []
-for k in range(spec['repeat']):
+for k in range(book_plan['repeat']):
     r = len(rows) + k
     for c, cell in enumerate(last):
         put(r, c, cell)
     if r % 1000 == 0: sheet.flush_row_data()
-book.save(spec['path'])
+book.save(book_plan['path'])
 )";
     QJsonArray jsonRows;
     for (const Row& row : rows) {
@@ -97,7 +97,7 @@ book.save(spec['path'])
         }
         jsonRows.append(cells);
     }
-    const QJsonObject spec{{"path", path},
+    const QJsonObject book_plan{{"path", path},
                            {"sheet", sheet},
                            {"others", QJsonArray::fromStringList(otherSheets)},
                            {"rows", jsonRows},
@@ -105,7 +105,7 @@ book.save(spec['path'])
     QProcess python;
     python.start("/usr/bin/python3", {"-c", kScript});
     if (!python.waitForStarted()) return false;
-    python.write(QJsonDocument(spec).toJson(QJsonDocument::Compact));
+    python.write(QJsonDocument(book_plan).toJson(QJsonDocument::Compact));
     python.closeWriteChannel();
     return python.waitForFinished(120000) && python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0;
 }

@@ -279,23 +279,18 @@ void TADOQuery::Open()
         resetCursor();
         emit afterClose();
     }
-    // A workbook connection: the reader answers the statement from the file.
     if (Connection && xls::isWorkbookConnection(Connection->ConnectionString)) {
+        // A workbook connection: the reader answers the statement from the file.
         m_result = xls::query(Connection->ConnectionString, m_sql);
-        m_pos = 0;
-        m_bof = true;
-        m_eof = m_result->rowCount() == 0;
-        emit afterOpen();
-        emit afterScroll();
-        return;
+    } else {
+        sqlite3* db = database();
+        Statement statement(db, Name, translateJet(m_sql));
+        if (sqlite3_column_count(statement.get()) == 0)
+            throw EDatabaseError(QStringLiteral("该语句不返回数据。"),
+                                 Name + QStringLiteral(": CommandText does not return a result set"));
+        statement.bind(Name, Parameters);
+        m_result = load(statement, std::move(previous));
     }
-    sqlite3* db = database();
-    Statement statement(db, Name, translateJet(m_sql));
-    if (sqlite3_column_count(statement.get()) == 0)
-        throw EDatabaseError(QStringLiteral("该语句不返回数据。"),
-                             Name + QStringLiteral(": CommandText does not return a result set"));
-    statement.bind(Name, Parameters);
-    m_result = load(statement, std::move(previous));
     m_pos = 0;
     m_bof = true;
     m_eof = m_result->rowCount() == 0;

@@ -146,7 +146,7 @@ private:
     const char* m_end;
 };
 
-QString fileName(const QString& path)
+QString quotedPath(const QString& path)
 {
     return QStringLiteral("“%1”").arg(path);
 }
@@ -158,7 +158,7 @@ QString fileName(const QString& path)
 
 [[noreturn]] void damaged(const QString& path)
 {
-    fail(QStringLiteral("无法读取Excel文件%1：文件已损坏。").arg(fileName(path)));
+    fail(QStringLiteral("无法读取Excel文件%1：文件已损坏。").arg(quotedPath(path)));
 }
 
 QString tooManyRows(const QString& sheet, qint64 rows)
@@ -190,10 +190,10 @@ QString tooMuchText(const QString& sheet)
     switch (failure) {
     case Failure::OpenFailed:
         fail(QStringLiteral("无法打开Excel文件%1：不是 Excel 97-2003 工作簿，或文件已损坏。（FreeXL %2）")
-                 .arg(fileName(path))
+                 .arg(quotedPath(path))
                  .arg(detail));
     case Failure::NoSheet:
-        fail(QStringLiteral("Excel文件%1中没有工作表“%2”。").arg(fileName(path), sheet));
+        fail(QStringLiteral("Excel文件%1中没有工作表“%2”。").arg(quotedPath(path), sheet));
     case Failure::TooManyRows:
         fail(tooManyRows(sheet, uint32_t(detail)));
     case Failure::TooManyColumns:
@@ -203,9 +203,9 @@ QString tooMuchText(const QString& sheet)
     case Failure::TooMuchText:
         fail(tooMuchText(sheet));
     case Failure::Protected:
-        fail(QStringLiteral("Excel文件%1有密码保护，无法读取。").arg(fileName(path)));
+        fail(QStringLiteral("Excel文件%1有密码保护，无法读取。").arg(quotedPath(path)));
     case Failure::CellFailed:
-        fail(QStringLiteral("无法读取Excel文件%1：文件已损坏。（FreeXL %2）").arg(fileName(path)).arg(detail));
+        fail(QStringLiteral("无法读取Excel文件%1：文件已损坏。（FreeXL %2）").arg(quotedPath(path)).arg(detail));
     }
     damaged(path);
 }
@@ -225,8 +225,8 @@ QByteArray loadFile(const QString& path)
     const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
-        if (error == ENOENT) fail(QStringLiteral("无法打开Excel文件%1：文件不存在。").arg(fileName(path)));
-        fail(QStringLiteral("无法打开Excel文件%1：文件无法读取（%2）。").arg(fileName(path), systemError(error)));
+        if (error == ENOENT) fail(QStringLiteral("无法打开Excel文件%1：文件不存在。").arg(quotedPath(path)));
+        fail(QStringLiteral("无法打开Excel文件%1：文件无法读取（%2）。").arg(quotedPath(path), systemError(error)));
     }
     struct Closer {
         int fd;
@@ -234,9 +234,9 @@ QByteArray loadFile(const QString& path)
     } closer{fd};
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-        fail(QStringLiteral("无法打开Excel文件%1：这不是一个普通文件。").arg(fileName(path)));
+        fail(QStringLiteral("无法打开Excel文件%1：这不是一个普通文件。").arg(quotedPath(path)));
     const auto tooLarge = [&] {
-        fail(QStringLiteral("无法打开Excel文件%1：文件大于 %2 MB。").arg(fileName(path)).arg(kMaxFileBytes >> 20));
+        fail(QStringLiteral("无法打开Excel文件%1：文件大于 %2 MB。").arg(quotedPath(path)).arg(kMaxFileBytes >> 20));
     };
     if (info.st_size > kMaxFileBytes) tooLarge();
 
@@ -252,19 +252,19 @@ QByteArray loadFile(const QString& path)
         const ssize_t n = ::read(fd, bytes.data() + used, size_t(bytes.size() - used));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0)
-            fail(QStringLiteral("无法打开Excel文件%1：文件无法读取（%2）。").arg(fileName(path), systemError(errno)));
+            fail(QStringLiteral("无法打开Excel文件%1：文件无法读取（%2）。").arg(quotedPath(path), systemError(errno)));
         if (n == 0) break;
         used += n;
     }
     bytes.truncate(used);
     if (used > kMaxFileBytes) tooLarge();
-    if (used == 0) fail(QStringLiteral("无法打开Excel文件%1：文件是空的。").arg(fileName(path)));
+    if (used == 0) fail(QStringLiteral("无法打开Excel文件%1：文件是空的。").arg(quotedPath(path)));
     if (bytes.startsWith("PK\x03\x04"))
         fail(QStringLiteral("无法打开Excel文件%1：这是 Excel 2007 以后的 .xlsx 工作簿，请先在 Excel 中另存为“Excel "
                             "97-2003 工作簿（*.xls）”。")
-                 .arg(fileName(path)));
+                 .arg(quotedPath(path)));
     if (!bytes.startsWith(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)))
-        fail(QStringLiteral("无法打开Excel文件%1：不是 Excel 97-2003 工作簿（*.xls）。").arg(fileName(path)));
+        fail(QStringLiteral("无法打开Excel文件%1：不是 Excel 97-2003 工作簿（*.xls）。").arg(quotedPath(path)));
     return bytes;
 }
 
@@ -316,7 +316,7 @@ int spawnReader(int input, int output, const char* sheet, pid_t& child)
 QByteArray readContained(const QByteArray& workbook, const QString& path, const QString& sheet)
 {
     const auto cannot = [&](int error) {
-        fail(QStringLiteral("无法读取Excel文件%1：%2").arg(fileName(path), systemError(error)));
+        fail(QStringLiteral("无法读取Excel文件%1：%2").arg(quotedPath(path), systemError(error)));
     };
     // The bytes go to the reader as a file of their own, which FreeXL can seek in.
     const int input = ::memfd_create("vorlix-xls", MFD_CLOEXEC);
@@ -338,7 +338,7 @@ QByteArray readContained(const QByteArray& workbook, const QString& path, const 
     const int started = (g_readerStart ? g_readerStart : spawnReader)(input, fds[1], sheet.toUtf8().constData(), child);
     if (started != 0)
         fail(QStringLiteral("无法读取Excel文件%1：读取程序%2无法启动（%3）。")
-                 .arg(fileName(path), fileName(readerProgram()), systemError(started)));
+                 .arg(quotedPath(path), quotedPath(readerProgram()), systemError(started)));
     ::close(fds[1]);
     closeWrite.fd = -1;
 
@@ -375,7 +375,7 @@ QByteArray readContained(const QByteArray& workbook, const QString& path, const 
     }
     if (timedOut)
         fail(QStringLiteral("无法读取Excel文件%1：读取超过 %2 秒，文件可能已损坏。")
-                 .arg(fileName(path))
+                 .arg(quotedPath(path))
                  .arg(kTimeLimitSeconds));
     if (tooLarge) fail(tooMuchText(sheet));
     return stream;
